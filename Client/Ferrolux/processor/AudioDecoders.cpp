@@ -56,6 +56,7 @@ static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byt
     std::memcpy (buffer, self.input, count);
     self.input += count;
     self.inputLeft -= count;
+    self.bytesFed += count;
     *bytes = count;
     return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
@@ -84,6 +85,12 @@ static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const F
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
+static FLAC__StreamDecoderTellStatus tell (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* clientData)
+{
+    *offset = static_cast<FlacChannelDecoder*> (clientData)->bytesFed;
+    return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+}
+
 static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
 {
     // Lost sync and bad frames are simply skipped; a shortfall later shows the loss.
@@ -96,12 +103,13 @@ void FlacChannelDecoder::start (const StreamFormat&)
         FLAC__stream_decoder_finish (decoder);
 
     running = false;
+    bytesFed = 0;
     FLAC__stream_decoder_set_md5_checking (decoder, false);
 
     const auto status = FLAC__stream_decoder_init_stream (
         decoder,
         FlacDecoderCallbacks::read,
-        nullptr, nullptr, nullptr, nullptr,
+        nullptr, FlacDecoderCallbacks::tell, nullptr, nullptr,
         FlacDecoderCallbacks::write,
         nullptr,
         FlacDecoderCallbacks::error,
@@ -126,15 +134,29 @@ int FlacChannelDecoder::decode (const uint8_t* data, size_t size, float* out, in
     outputCount = 0;
     overflow = false;
 
-    // Every successful step consumes bytes, so this ends once the packet is used up.
-    while (FLAC__stream_decoder_process_single (decoder))
+    // Every successful step consumes bytes. Once the decoder has used every byte given to
+    // it, the packet is done and the decoder waits cleanly for the next one; a packet that
+    // ends inside a frame (or holds garbage) ends in an abort, and a flush then drops it.
+    for (;;)
     {
+        if (! FLAC__stream_decoder_process_single (decoder))
+        {
+            FLAC__stream_decoder_flush (decoder);
+            break;
+        }
+
         const auto state = FLAC__stream_decoder_get_state (decoder);
         if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
+        {
+            FLAC__stream_decoder_flush (decoder);
+            break;
+        }
+
+        FLAC__uint64 position = 0;
+        if (inputLeft == 0 && FLAC__stream_decoder_get_decode_position (decoder, &position) && position == bytesFed)
             break;
     }
 
-    FLAC__stream_decoder_flush (decoder);
     input = nullptr;
     inputLeft = 0;
 

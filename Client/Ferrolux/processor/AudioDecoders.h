@@ -38,7 +38,9 @@ public:
 //==============================================================================
 /** Decodes a native FLAC stream of one channel, fed one packet at a time. Every packet
     holds whole frames, so each is decoded from its own bytes only; the stream header in
-    the first packet of an epoch is read and passed over.
+    the first packet of an epoch is read and passed over. When a frame's sample number
+    skips ahead, libFLAC puts silence in place of the missing frames, so positions in the
+    stream stay where the sender put them; a packet cut inside a frame loses that frame.
 */
 class FlacChannelDecoder final : public ChannelDecoder
 {
@@ -57,6 +59,7 @@ private:
 
     const uint8_t* input = nullptr;
     size_t inputLeft = 0;
+    uint64_t bytesFed = 0;
     float* output = nullptr;
     int outputRoom = 0;
     int outputCount = 0;

@@ -131,7 +131,8 @@ TEST (FlacChannelDecoder, refusesHostilePacketsAndKeepsDecodingGoodOnes)
         encoder.encode (input.data() + i * 1024, i < 3 ? 1024 : 1025, collect);
     ASSERT_EQ (packets.size(), 4u);
 
-    const auto& good = packets[2];
+    // Packet 1 holds frames 1 and 2; the truncated copy ends inside frame 2.
+    const auto& good = packets[1];
     Packet truncated (good.begin(), good.begin() + (long) good.size() * 3 / 4);
     Packet garbage (3000);
     std::mt19937 rng (5);
@@ -150,20 +151,25 @@ TEST (FlacChannelDecoder, refusesHostilePacketsAndKeepsDecodingGoodOnes)
     };
 
     FlacChannelDecoder decoder;
-    decoder.start (format);
     std::vector<float> out (65536);
-    ASSERT_EQ (decoder.decode (packets[0].data(), packets[0].size(), out.data(), 65536), 512);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        decoder.start (format);
+        ASSERT_EQ (decoder.decode (packets[0].data(), packets[0].size(), out.data(), 65536), 512);
+
         const auto* data = c.packet != nullptr ? c.packet->data() : nullptr;
         const auto size = c.packet != nullptr ? c.packet->size() : 0;
         EXPECT_EQ (decoder.decode (data, size, out.data(), c.room), c.expected);
 
-        // The next good packet still decodes to the right samples.
-        ASSERT_EQ (decoder.decode (packets[3].data(), packets[3].size(), out.data(), 65536), 1536);
-        EXPECT_EQ (out[1535], (float) quantiseSample (input[4095], 24) / (float) (1 << 23));
+        // The next good packet still decodes to exactly its own samples.
+        ASSERT_EQ (decoder.decode (good.data(), good.size(), out.data(), 65536), 1024);
+        int mismatches = 0;
+        for (int i = 0; i < 1024; ++i)
+            if (out[(size_t) i] != (float) quantiseSample (input[(size_t) i + 512], 24) / (float) (1 << 23))
+                ++mismatches;
+        EXPECT_EQ (mismatches, 0);
     }
 }
 
