@@ -87,7 +87,9 @@ M5000ProgramMessage makeM5000ProgramMessage (int code) noexcept;
 
 /** The parameter messages of a full resend for a program of the given
     algorithm, from the 23 knob values in knob order: knobs 0 to 18 always,
-    knobs 19 to 22 only for the second algorithm (index 1).
+    knobs 19 to 22 only for the second algorithm (index 1). Values go out in
+    the same 7-bit split as a knob change: a plain 16-bit split would put
+    values from 128 up into bytes with the top bit set.
     Any thread.
 */
 std::vector<M5000ParamMessage> makeM5000ResendMessages (int algorithmIndex,
