@@ -3,6 +3,7 @@
 // After the run, the ratios "ours / direct" are printed side by side.
 
 #include "AudioDecoders.h"
+#include "UserSettings.h"
 #include "AudioEncoders.h"
 #include "InboundPath.h"
 #include "OutboundPath.h"
@@ -59,7 +60,7 @@ namespace
     //==============================================================================
     void flacEncodeOurs (benchmark::State& state)
     {
-        const auto format = streamFormatForId (2);
+        const auto format = UserSettings::formatForId (2);
         FlacChannelEncoder encoder;
         size_t bytes = 0;
         ChannelEncoder::PacketHandler count = [&] (const uint8_t*, size_t n) { bytes += n; };
@@ -126,7 +127,7 @@ namespace
     //==============================================================================
     void flacDecodeOurs (benchmark::State& state)
     {
-        const auto format = streamFormatForId (2);
+        const auto format = UserSettings::formatForId (2);
         const auto packets = encodeWithOurs (format);
         FlacChannelDecoder decoder;
         std::vector<float> out (65536);
@@ -154,7 +155,7 @@ namespace
     {
         // The whole stream in one piece, decoded to its end: the plainest use of libFLAC.
         std::vector<uint8_t> stream;
-        for (auto& p : encodeWithOurs (streamFormatForId (2)))
+        for (auto& p : encodeWithOurs (UserSettings::formatForId (2)))
             stream.insert (stream.end(), p.begin(), p.end());
 
         DirectFlacSource src;
@@ -203,7 +204,7 @@ namespace
     //==============================================================================
     void opusEncodeOurs (benchmark::State& state)
     {
-        const auto format = streamFormatForId (10);
+        const auto format = UserSettings::formatForId (10);
         OpusChannelEncoder encoder;
         size_t bytes = 0;
         ChannelEncoder::PacketHandler count = [&] (const uint8_t*, size_t n) { bytes += n; };
@@ -241,7 +242,7 @@ namespace
 
     void opusDecodeOurs (benchmark::State& state)
     {
-        const auto format = streamFormatForId (10);
+        const auto format = UserSettings::formatForId (10);
         const auto packets = encodeWithOurs (format);
         OpusChannelDecoder decoder;
         std::vector<float> out (8192);
@@ -259,7 +260,7 @@ namespace
 
     void opusDecodeDirect (benchmark::State& state)
     {
-        const auto packets = encodeWithOurs (streamFormatForId (10));
+        const auto packets = encodeWithOurs (UserSettings::formatForId (10));
         int err = 0;
         auto* dec = opus_decoder_create (48000, 1, &err);
         std::vector<float> out (5760);
@@ -331,7 +332,7 @@ namespace
     {
         constexpr int channels = 16, block = 64;
         constexpr double rate = 96000;
-        const auto format = streamFormatForId (4);
+        const auto format = UserSettings::formatForId (4);
 
         std::vector<int> serverChannels;
         for (int i = 0; i < channels; ++i)

@@ -29,6 +29,7 @@ struct StreamMarker
     double value = 0.0;
     float levelLeft = 0.0f, levelRight = 0.0f;
     bool overLeft = false, overRight = false, flag6 = false;
+    void* target = nullptr; // the receiver's object the reading is for (kept alive by the sender)
 };
 
 /** Markers from the session thread (single producer) to the audio thread (single consumer),

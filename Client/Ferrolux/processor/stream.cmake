@@ -6,7 +6,8 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/InboundPath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LocalDelay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutboundPath.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RateConverter.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/RateConverter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SessionStream.cpp)
 
 add_executable(stream_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/StreamAllocationTest.cpp

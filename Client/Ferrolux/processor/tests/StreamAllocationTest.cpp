@@ -1,4 +1,5 @@
 #include "CountingAllocator.h"
+#include "UserSettings.h"
 #include "InboundPath.h"
 #include "LocalDelay.h"
 #include "OutboundPath.h"
@@ -13,7 +14,7 @@
 TEST (StreamAllocation, audioThreadCallsNeverAllocate)
 {
     constexpr int numChannels = 4, block = 64, blocks = 6000;
-    const auto format = streamFormatForId (2);
+    const auto format = UserSettings::formatForId (2);
 
     InboundPath inbound;
     inbound.configure (numChannels, 44100, format, 4096);

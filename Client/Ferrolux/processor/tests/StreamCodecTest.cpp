@@ -1,4 +1,5 @@
 #include "AudioDecoders.h"
+#include "UserSettings.h"
 #include "AudioEncoders.h"
 #include "StreamTestSignals.h"
 
@@ -63,7 +64,7 @@ TEST (FlacChannelCodec, roundTripIsBitExactAfterQuantisation)
 {
     for (int formatId : { 2, 4, 5, 8 }) // 24 and 16 bit, 48000 and 96000 Hz
     {
-        const auto format = streamFormatForId (formatId);
+        const auto format = UserSettings::formatForId (formatId);
         SCOPED_TRACE (formatId);
 
         const auto input = harshSignal (20000);
@@ -98,7 +99,7 @@ TEST (FlacChannelCodec, roundTripIsBitExactAfterQuantisation)
 
 TEST (FlacChannelCodec, restartSendsTheHeaderAgainAndDropsTheOldPartialFrame)
 {
-    const auto format = streamFormatForId (2);
+    const auto format = UserSettings::formatForId (2);
     const auto input = StreamTestSignals::music (3000, 48000);
     FlacChannelEncoder encoder;
     encoder.start (format);
@@ -118,7 +119,7 @@ TEST (FlacChannelCodec, restartSendsTheHeaderAgainAndDropsTheOldPartialFrame)
 
 TEST (FlacChannelDecoder, refusesHostilePacketsAndKeepsDecodingGoodOnes)
 {
-    const auto format = streamFormatForId (2);
+    const auto format = UserSettings::formatForId (2);
     const auto input = StreamTestSignals::music (4097, 48000);
     FlacChannelEncoder encoder;
     encoder.start (format);
@@ -181,7 +182,7 @@ TEST (OpusChannelCodec, keepsTheSignalAlignedAndCleanAtEachBitRate)
 
     for (const auto& c : cases)
     {
-        const auto format = streamFormatForId (c.formatId);
+        const auto format = UserSettings::formatForId (c.formatId);
         SCOPED_TRACE (format.bitRate);
         auto encoder = ChannelEncoder::create (format);
         const auto packets = encodeAll (*encoder, input);
@@ -202,7 +203,7 @@ TEST (OpusChannelCodec, keepsTheSignalAlignedAndCleanAtEachBitRate)
 
 TEST (OpusChannelDecoder, refusesPacketsItCannotHold)
 {
-    const auto format = streamFormatForId (10);
+    const auto format = UserSettings::formatForId (10);
     const auto input = StreamTestSignals::music (960, 48000);
     auto encoder = ChannelEncoder::create (format);
     const auto packets = encodeAll (*encoder, input);
@@ -232,7 +233,7 @@ TEST (StreamFormat, formatIdsAndUnknownCodecs)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (streamFormatForId (c.id), c.format) << c.id;
+        EXPECT_EQ (UserSettings::formatForId (c.id), c.format) << c.id;
 
     StreamFormat unknown { 2, 48000, 16, 512001 };
     for (auto make : { +[] (const StreamFormat& f) { (void) ChannelEncoder::create (f); },

@@ -1,4 +1,5 @@
 #include "AudioEncoders.h"
+#include "UserSettings.h"
 #include "InboundPath.h"
 #include "LocalDelay.h"
 #include "OutboundPath.h"
@@ -63,7 +64,7 @@ namespace
 
 TEST (StreamPaths, flacAtEqualRatesReturnsEveryQuantisedSampleAtItsPosition)
 {
-    const auto format = streamFormatForId (2);
+    const auto format = UserSettings::formatForId (2);
     Loopback loop (2, 48000, format);
 
     std::vector<std::vector<float>> in { StreamTestSignals::music (48000, 48000, 1), StreamTestSignals::music (48000, 48000, 2) };
@@ -95,7 +96,7 @@ TEST (StreamPaths, resampledAndOpusStreamsStayAlignedToTheSample)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.dawRate) + " Hz, format " + juce::String (c.formatId));
-        Loopback loop (1, c.dawRate, streamFormatForId (c.formatId));
+        Loopback loop (1, c.dawRate, UserSettings::formatForId (c.formatId));
         const auto length = (int) c.dawRate * 2;
         std::vector<std::vector<float>> in { StreamTestSignals::music (length, c.dawRate, 1, 0.0) };
         pushAll (loop.outbound, in, 128);
@@ -115,7 +116,7 @@ TEST (StreamPaths, resampledAndOpusStreamsStayAlignedToTheSample)
 
 TEST (StreamPaths, readingAheadOfTheReceivedAudioIsAShortfall)
 {
-    Loopback loop (1, 48000, streamFormatForId (2));
+    Loopback loop (1, 48000, UserSettings::formatForId (2));
     // The encoder holds one sample back until it can close a frame: 1025 in, 1024 out.
     std::vector<std::vector<float>> in { std::vector<float> (1025, 0.25f) };
     pushAll (loop.outbound, in, 256);
@@ -131,7 +132,7 @@ TEST (StreamPaths, readingAheadOfTheReceivedAudioIsAShortfall)
 
 TEST (StreamPaths, restartBeginsANewEpochWithAFreshHeader)
 {
-    const auto format = streamFormatForId (2);
+    const auto format = UserSettings::formatForId (2);
     std::vector<std::vector<uint8_t>> packets;
     OutboundPath out ([&] (int, const uint8_t* d, size_t n) { packets.emplace_back (d, d + n); });
     out.configure ({ 3 }, 48000, format, 512);
@@ -162,7 +163,7 @@ TEST (StreamPaths, aFullOutboundRingRefusesTheBlock)
     // A sink that blocks, as a stalled sender would: "CTS" stops draining the ring.
     juce::WaitableEvent release (true), entered;
     OutboundPath out ([&] (int, const uint8_t*, size_t) { entered.signal(); release.wait (10000); });
-    out.configure ({ 0 }, 48000, streamFormatForId (2), 512);
+    out.configure ({ 0 }, 48000, UserSettings::formatForId (2), 512);
 
     std::vector<float> block (512, 0.5f);
     ASSERT_TRUE (out.push (0, block.data(), 512));
@@ -182,7 +183,7 @@ TEST (StreamPaths, aFullOutboundRingRefusesTheBlock)
 
 TEST (StreamPaths, markersComeDueAtTheSampleTheyWereReceivedWith)
 {
-    Loopback loop (1, 48000, streamFormatForId (2));
+    Loopback loop (1, 48000, UserSettings::formatForId (2));
     std::vector<std::vector<float>> in { std::vector<float> (1025, 0.0f) };
     pushAll (loop.outbound, in, 1025);
     ASSERT_EQ (loop.inbound.getWritePosition (0), 1024);
@@ -206,7 +207,7 @@ TEST (StreamPaths, markersComeDueAtTheSampleTheyWereReceivedWith)
 TEST (StreamPaths, inboundRefusesPacketsForChannelsItDoesNotHave)
 {
     InboundPath in;
-    in.configure (2, 48000, streamFormatForId (2), 0);
+    in.configure (2, 48000, UserSettings::formatForId (2), 0);
     const uint8_t byte = 0;
     EXPECT_FALSE (in.receive (2, &byte, 1));
     EXPECT_FALSE (in.receive (-1, &byte, 1));
