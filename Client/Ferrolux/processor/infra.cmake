@@ -29,4 +29,8 @@ add_executable(session_infra_tests
     ${ferrolux_infra_dir}/tests/InfraWebsiteClientTest.cpp)
 # The website client is tested against the stand-in website (tools/standins, defined later).
 target_link_libraries(session_infra_tests PRIVATE ferrolux_shared ferrolux_standins ferrolux_test_main ferrolux_warnings)
-gtest_discover_tests(session_infra_tests DISCOVERY_TIMEOUT 60)
+# Whatever a test forgets to point elsewhere lands in the build tree, never in a system or
+# home folder.
+set(ferrolux_infra_test_root ${CMAKE_BINARY_DIR}/test-data/session-infra)
+gtest_discover_tests(session_infra_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "FERROLUX_USER_DATA_DIR=${ferrolux_infra_test_root}/user;FERROLUX_COMMON_DATA_DIR=${ferrolux_infra_test_root}/common;FERROLUX_DESKTOP_DIR=${ferrolux_infra_test_root}/desktop;FERROLUX_DOWNLOAD_DIR=${ferrolux_infra_test_root}/downloads;FERROLUX_HOME_DIR=${ferrolux_infra_test_root}/home")

@@ -115,6 +115,20 @@ TEST_F (SettingsTest, anOlderFileKeepsItsValuesAndGainsTheMissingOnes)
     EXPECT_EQ (UserSettings (folder()).getValue ("showReferralSurvey"), "yes");
 }
 
+TEST_F (SettingsTest, anUnreadableFileIsSetAsideBeforeFreshDefaultsReplaceIt)
+{
+    writeUserXml ("<UserSettings email=\"a@b.c\" password=\"cGFzcw");
+
+    UserSettings settings (folder());
+
+    EXPECT_EQ (settings.getValue ("email"), "");
+    EXPECT_EQ (settings.getListings().size(), 3u);
+    EXPECT_NE (fileXml(), nullptr);
+    EXPECT_EQ (folder().getChildFile ("user.xml.unreadable").loadFileAsString(),
+               "<UserSettings email=\"a@b.c\" password=\"cGFzcw");
+    EXPECT_TRUE (log.contains (" user settings, warning, unreadable file, starting with defaults\r\n"));
+}
+
 TEST_F (SettingsTest, valuesAreTextsThatSurviveARestart)
 {
     {
