@@ -295,6 +295,10 @@ std::optional<juce::var> WebsiteClient::post (const char* path, const juce::Stri
         }
     } unregister { *this, stream };
 
+    // The connection's own time-out covers connecting and stalls; a reply that trickles in
+    // is cut off here once the whole call has taken longer than the time-out.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (1, c.timeoutMs);
+
     if (! stream.connect (nullptr) || cancelled || stream.getStatusCode() != 200)
         return std::nullopt;
 
@@ -307,6 +311,9 @@ std::optional<juce::var> WebsiteClient::post (const char* path, const juce::Stri
 
         if (n <= 0 || cancelled)
             break;
+
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return std::nullopt;
 
         body.write (buffer, (size_t) n);
 

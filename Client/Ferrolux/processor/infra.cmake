@@ -20,10 +20,17 @@ set_property(SOURCE ${ferrolux_infra_dir}/UserSettings.cpp APPEND PROPERTY COMPI
     "FERROLUX_LISTING_ADDR_ZEROVOVEVI=\"${FERROLUX_LISTING_ADDR_ZEROVOVEVI}\""
     "FERROLUX_LISTING_ADDR_RIRAZ=\"${FERROLUX_LISTING_ADDR_RIRAZ}\"")
 
-file(GLOB ferrolux_infra_tests CONFIGURE_DEPENDS ${ferrolux_infra_dir}/tests/Infra*.cpp)
-if(ferrolux_infra_tests)
-    add_executable(session_infra_tests ${ferrolux_infra_tests})
-    # The website client is tested against the stand-in website (tools/standins, defined later).
-    target_link_libraries(session_infra_tests PRIVATE ferrolux_shared ferrolux_standins ferrolux_test_main ferrolux_warnings)
-    gtest_discover_tests(session_infra_tests DISCOVERY_TIMEOUT 60)
-endif()
+add_executable(session_infra_tests
+    ${ferrolux_infra_dir}/tests/InfraSafeNamesTest.cpp
+    ${ferrolux_infra_dir}/tests/InfraSecretStoreTest.cpp
+    ${ferrolux_infra_dir}/tests/InfraUserSettingsTest.cpp
+    ${ferrolux_infra_dir}/tests/InfraRackPresetsTest.cpp
+    ${ferrolux_infra_dir}/tests/InfraTimestampLoggerTest.cpp
+    ${ferrolux_infra_dir}/tests/InfraWebsiteClientTest.cpp)
+# The website client is tested against the stand-in website (tools/standins, defined later).
+target_link_libraries(session_infra_tests PRIVATE ferrolux_shared ferrolux_standins ferrolux_test_main ferrolux_warnings)
+# Whatever a test forgets to point elsewhere lands in the build tree, never in a system or
+# home folder.
+set(ferrolux_infra_test_root ${CMAKE_BINARY_DIR}/test-data/session-infra)
+gtest_discover_tests(session_infra_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "FERROLUX_USER_DATA_DIR=${ferrolux_infra_test_root}/user;FERROLUX_COMMON_DATA_DIR=${ferrolux_infra_test_root}/common;FERROLUX_DESKTOP_DIR=${ferrolux_infra_test_root}/desktop;FERROLUX_DOWNLOAD_DIR=${ferrolux_infra_test_root}/downloads;FERROLUX_HOME_DIR=${ferrolux_infra_test_root}/home")
