@@ -290,6 +290,7 @@ TEST (StreamLoopback, sixteenChannelsAt96kHzForAMinute)
 
         if ((pos / block) % 4096 == 0)
         {
+            l.server.clear(); // the stand-in keeps every frame it receives; only the client is measured
             memoryPeak = std::max (memoryPeak, residentBytes());
             maxQueued = std::max (maxQueued, Access::senderQueueSize (l.session()));
         }
@@ -301,7 +302,18 @@ TEST (StreamLoopback, sixteenChannelsAt96kHzForAMinute)
     EXPECT_FALSE (l.logs->contains ("dropping message"));
     EXPECT_FALSE (l.logs->contains ("queue full"));
 
-    // Every sample pushed, less what the encoder still holds (under one frame), reached the server.
+    // Every sample pushed, less what the encoder still holds (under one frame), reaches the
+    // server once the last packets in flight have arrived.
+    const auto allArrived = [&]
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            if (l.echo.getSamplesReceived (ch) < length - 2 * FlacChannelEncoder::frameSize)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 1000 && ! allArrived(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
     for (int ch = 0; ch < channels; ++ch)
         EXPECT_GE (l.echo.getSamplesReceived (ch), length - 2 * FlacChannelEncoder::frameSize) << ch;
 
