@@ -6,6 +6,7 @@
 #include "UserSettings.h"
 #include "AudioEncoders.h"
 #include "InboundPath.h"
+#include "MainProcessor.h"
 #include "OutboundPath.h"
 #include "RateConverter.h"
 
@@ -18,6 +19,32 @@
 #include <opus/opus.h>
 #include <random>
 #include <zita-resampler/resampler.h>
+
+#include "ClientAudioIntf.pb.h"
+
+#include <mutex>
+#include <thread>
+
+/** The benchmark's way into the Session: deliver server messages on the session thread, run
+    the tick, and drive the stream clock.
+*/
+class SessionStreamTestAccess
+{
+public:
+    static void run (Session& s, std::function<void()> work)
+    {
+        juce::WaitableEvent done;
+        s.post ([&] { work(); done.signal(); });
+        done.wait (10000);
+    }
+
+    static void deliverLater (Session& s, std::shared_ptr<ClientAudio::msg_base> m) { s.post ([&s, m] { s.handleMessage (m); }); }
+    static void tick (Session& s) { run (s, [&] { s.tick(); }); }
+    static void setClock (Session& s, double ms) { s.clockOverrideMs = ms; }
+    static void setConnectionState (Session& s, int state) { s.connectionState = state; }
+    static int64_t writePosition (Session& s, int ch) { return s.inbound.getWritePosition (ch); }
+    static int64_t streamPosition (Session& s) { return s.streamReadPosition.load() + s.getLatencySamples(); }
+};
 
 namespace
 {
@@ -363,6 +390,143 @@ namespace
         benchmark::DoNotOptimize (missing);
     }
 
+    //==============================================================================
+    /** Plays the server for the processBlock benchmark: answers SET_CODEC and returns each
+        AUDIO packet unchanged on the same channel, holding them until GO.
+    */
+    class LoopbackSink : public MessageSink
+    {
+    public:
+        Session* session = nullptr;
+
+        void take (std::shared_ptr<ClientAudio::msg_base> m, bool) override
+        {
+            using Msg = ClientAudio::msg_base;
+            std::lock_guard<std::mutex> lock (mutex);
+
+            if (m->id() == Msg::SET_CODEC)
+            {
+                going = false;
+                held.clear();
+                auto reply = std::make_shared<Msg> (*m);
+                SessionStreamTestAccess::deliverLater (*session, reply);
+            }
+            else if (m->id() == Msg::AUDIO_CMD && m->audio_cmd().cmd() == 4)
+            {
+                going = true;
+                for (auto& h : held)
+                    SessionStreamTestAccess::deliverLater (*session, h);
+                held.clear();
+            }
+            else if (m->id() == Msg::AUDIO)
+            {
+                if (going)
+                    SessionStreamTestAccess::deliverLater (*session, m);
+                else
+                    held.push_back (m);
+            }
+        }
+
+    private:
+        std::mutex mutex;
+        std::vector<std::shared_ptr<ClientAudio::msg_base>> held;
+        bool going = false;
+    };
+
+    // The audio thread's whole cost of Session::processBlock for 16 channels of 64 samples at
+    // 96 kHz while streaming FLAC 24 bit in state 2 (timing paused while the test waits for
+    // the returned audio and runs the 33 ms tick). "rt_share_%" is the share of the block's
+    // real-time duration.
+    void processBlockStreaming (benchmark::State& state)
+    {
+        using Access = SessionStreamTestAccess;
+        constexpr int channels = 16, block = 64;
+        constexpr double rate = 96000;
+
+        juce::TemporaryFile folder;
+        folder.getFile().createDirectory();
+        auto sink = std::make_shared<LoopbackSink>();
+        SessionOptions o;
+        o.userDataDir = folder.getFile().getChildFile ("user");
+        o.commonDataDir = folder.getFile().getChildFile ("common");
+        o.userDataDir.createDirectory();
+        o.commonDataDir.createDirectory();
+        o.fetchServerListAtStart = false;
+        o.sink = sink;
+        o.hostDescription = "Bench Host";
+
+        auto processor = std::make_unique<MainProcessor> (o);
+        auto& session = processor->getSession();
+        sink->session = &session;
+        session.getUserSettings().setValue ("format", 4);
+        Access::setClock (session, 1.0);
+        session.prepare (rate, block, channels, channels);
+
+        Access::setConnectionState (session, 1);
+        auto rsp = std::make_shared<ClientAudio::msg_base>();
+        rsp->set_id (ClientAudio::msg_base::CONN_RSP);
+        rsp->mutable_conn_rsp()->set_granted (true);
+        Access::run (session, [&] { SessionStreamTestAccess::deliverLater (session, rsp); });
+        Access::run (session, [] {});
+
+        juce::AudioBuffer<float> buffer (channels, block);
+        const auto x = testSignal (block * 64, rate);
+        double clock = 1.0, sinceTick = 0.0;
+        int64_t position = 0;
+        const auto latency = session.getLatencySamples();
+
+        auto oneBlock = [&]
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, x.data() + (position / block % 64) * block, block);
+
+            PlayState play;
+            play.hasPosition = true;
+            play.isPlaying = true;
+            play.timeInSamples = position;
+            session.processBlock (buffer, play);
+            position += block;
+        };
+
+        auto between = [&]
+        {
+            clock += block * 1000.0 / rate;
+            Access::setClock (session, clock);
+            sinceTick += block * 1000.0 / rate;
+
+            if (sinceTick >= 33.0)
+            {
+                sinceTick -= 33.0;
+                Access::tick (session);
+            }
+
+            // Wait (bounded) for the returned audio the next block reads, on every channel.
+            const auto need = Access::streamPosition (session) - latency + block;
+            for (int ch = 0; ch < channels && session.getStreamState() == 2 && ! session.downlinkUnderflow.load(); ++ch)
+                for (int i = 0; i < 2000 && Access::writePosition (session, ch) < need; ++i)
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
+        };
+
+        for (int i = 0; i < 100000 && session.getStreamState() != 2; ++i)
+        {
+            between();
+            oneBlock();
+        }
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            between();
+            state.ResumeTiming();
+            oneBlock();
+        }
+
+        state.counters["underflow"] = session.downlinkUnderflow.load() ? 1.0 : 0.0;
+
+        state.counters["streaming"] = session.getStreamState() == 2 ? 1.0 : 0.0;
+        processor.reset();
+    }
+
     BENCHMARK (flacEncodeOurs);
     BENCHMARK (flacEncodeDirect);
     BENCHMARK (flacDecodeOurs);
@@ -374,6 +538,7 @@ namespace
     BENCHMARK (resampleOurs);
     BENCHMARK (resampleDirect);
     BENCHMARK (audioThreadPaths);
+    BENCHMARK (processBlockStreaming)->Unit (benchmark::kMicrosecond);
 
     /** Prints as usual and keeps each benchmark's time for the ratios at the end. */
     class RatioReporter : public benchmark::ConsoleReporter
@@ -397,6 +562,7 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
+    juce::ScopedJuceInitialiser_GUI juceInit; // the processor's parameter tree needs it
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
@@ -416,12 +582,15 @@ int main (int argc, char** argv)
             std::printf ("%-24s %12.1f %12.1f %8.3f %8.2f\n", p.name, a->second, b->second, a->second / b->second, p.target);
     }
 
+    const double blockNs = 64.0 / 96000.0 * 1.0e9;
+
     if (auto t = reporter.times.find ("audioThreadPaths"); t != reporter.times.end())
-    {
-        const double blockNs = 64.0 / 96000.0 * 1.0e9;
-        std::printf ("\naudio thread, 16 channels x 64 samples at 96 kHz: %.1f ns per block, %.3f %% of the block's real time (target below 2 %%)\n",
+        std::printf ("\nstream paths only, 16 channels x 64 samples at 96 kHz: %.1f ns per block, %.3f %% of the block's real time\n",
                      t->second, 100.0 * t->second / blockNs);
-    }
+
+    if (auto t = reporter.times.find ("processBlockStreaming"); t != reporter.times.end())
+        std::printf ("Session::processBlock streaming, 16 channels x 64 samples at 96 kHz: %.2f us per block, %.3f %% of the block's real time (target below 2 %%)\n",
+                     t->second, 100.0 * t->second * 1000.0 / blockNs);
 
     benchmark::Shutdown();
     return 0;

@@ -353,6 +353,7 @@ private:
         bool ftrt = false;
         double windowStartMs = -1.0;    // faster-than-real-time rate check
         int64_t windowSamples = 0;
+        int samplesSinceWake = 0;
         std::array<StreamMarker, 16> heldLinks {};   // link markers waiting for the link lock
         int numHeldLinks = 0;
     };

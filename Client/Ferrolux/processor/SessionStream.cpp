@@ -19,6 +19,7 @@ namespace
     constexpr double enterFtrtRatio = 1.5;
     constexpr double leaveFtrtRatio = 1.1;
     constexpr double watchdogGuardMs = 1000.0;    // after a reset, outside Logic
+    constexpr int wakeEverySamples = 512;
 }
 
 /** Runs every three block durations and notices when the host has stopped calling. */
@@ -452,7 +453,14 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
             audioEvents.post (AudioEvent::Type::outboundRingFull, serverChannel);
     }
 
-    outbound.notify();
+    // Waking "CTS" costs a system call; once per 512 samples is enough for whole FLAC frames
+    // and Opus frames (it also wakes by itself every 5 ms).
+    a.samplesSinceWake += n;
+    if (a.samplesSinceWake >= wakeEverySamples)
+    {
+        a.samplesSinceWake = 0;
+        outbound.notify();
+    }
 
     const auto state = streamState.load();
     const auto latency = getLatencySamples();

@@ -36,7 +36,9 @@ public:
         while (cap < (size_t) std::max (1, minCapacity))
             cap <<= 1;
 
-        storage.reset (new T[cap]);
+        // Value-initialised, so every page is touched here and not, with a page fault, on
+        // the audio thread's first pass through the ring.
+        storage.reset (new T[cap]());
         mask = cap - 1;
         clear();
     }
