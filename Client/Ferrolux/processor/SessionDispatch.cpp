@@ -344,8 +344,10 @@ void Session::sendQueueSize()
 
     const auto rate = juce::jmax (1.0, dawSampleRate.load());
 
+    const auto readPos = streamReadPosition.load();
+
     for (int ch = 0; ch < juce::jlimit (0, SessionConst::maxChannels, inbound.getNumChannels()); ++ch)
-        m->add_queue_ms (inbound.getBufferedSamples (ch) * 1000.0 / rate);
+        m->add_queue_ms ((double) juce::jmax ((int64_t) 0, inbound.getWritePosition (ch) - readPos) * 1000.0 / rate);
 
     send (msg);
 }
@@ -803,6 +805,7 @@ void Session::handleCompleteBounce()
     juce::Logger::writeToLog (" bounce complete, resetting");
     ++bounceCompletions;
     reset (1);
+    bounceSinceReset = true;   // the bounce that just ended counts for the next resume
     sendActionMessage (SessionText::postBounceRestore);
 }
 

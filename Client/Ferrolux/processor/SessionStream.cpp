@@ -106,6 +106,7 @@ void Session::rebuildStream()
         const juce::ScopedLock sl (audioLock);
         configureStreamPaths();
         newEpoch();
+        localDelay.clear(); // nothing from before this reset may come out after a disconnect
     }
 
     paused = false;

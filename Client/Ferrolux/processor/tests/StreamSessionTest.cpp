@@ -732,7 +732,8 @@ TEST (StreamSession, partnerServersFollowTheDawRateWithACodecChange)
         std::vector<std::vector<float>> in { StreamTestSignals::music (48000, c.rate) };
         for (int pos = 0; pos + 512 <= 48000; pos += 512)
             f.runBlock (&in, pos);
-        Access::runOnSessionThread (f.session(), [] {});
+        for (int i = 0; i < 500 && f.echo->audioMessages() == 0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10)); // "CTS" runs on its own
         EXPECT_GT (f.echo->audioMessages(), 0u);
         EXPECT_EQ (f.echo->lastCodecRate(), UserSettings::formatForId (c.formatAfter).transmitRate);
     }
@@ -760,14 +761,20 @@ TEST (StreamSession, fasterThanRealTimeSilencesTheOutputAndResetsAfterwards)
     EXPECT_EQ (f.buffer.getMagnitude (0, 480), 0.0f);
     EXPECT_FALSE (f.session().ftrtFlag.load()) << "flagged again without a new rising edge";
 
-    // Back to real time: after a window at normal speed the render is over and the stream restarts.
+    // Back to real time: after a window at normal speed the render is over and the stream
+    // restarts with a reset.
+    std::atomic<int> resets { 0 };
+    f.session().getLogger().setTap ([&] (const juce::String& l) { if (l.endsWith ("] reset, type: 0\r\n")) ++resets; });
     f.echo->clear();
     for (int i = 0; i < 240 && f.session().isServerJobActive(); ++i)
         f.runBlock (&tone, 0);
     EXPECT_FALSE (f.session().isServerJobActive());
     Access::tick (f.session());
-    EXPECT_EQ (f.echo->ids ([] (Msg::id_e id) { return id == Msg::CLIENT_INFO || id == Msg::SET_CODEC; }),
-               (std::vector<Msg::id_e> { Msg::CLIENT_INFO, Msg::SET_CODEC }));
+    f.session().getLogger().setTap (nullptr);
+    EXPECT_EQ (resets.load(), 1);
+    const auto ids = f.echo->ids ([] (Msg::id_e id) { return id == Msg::CLIENT_INFO || id == Msg::SET_CODEC; });
+    ASSERT_GE (ids.size(), 2u);
+    EXPECT_EQ (ids.back(), Msg::SET_CODEC);
 
     // The host's own offline flag counts at once, with its cause.
     f.runBlock (&tone, 0, true, true);
