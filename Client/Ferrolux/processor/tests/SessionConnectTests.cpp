@@ -304,3 +304,49 @@ TEST_F (ConnectTest, AWriteThatHangsTripsTheWatchdogAndLosesTheLink)
     EXPECT_TRUE (logs->contains (" Sender: write watchdog"));
     server.setStopReading (false);
 }
+
+TEST_F (ConnectTest, ReservationsAndSubscriptionPricesFollowTheServer)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { auto u = session().getEquip (7); return u != nullptr && u->getLevel() == "Pro"; }, 3000));
+
+    const auto unit5 = session().getEquip (5);
+    const auto unit7 = session().getEquip (7);
+
+    // The login's "Pro Monthly" holds two Pro devices: two Pro units are covered, a third is not.
+    EXPECT_EQ (session().matchSubscriptionDevices ({ unit7 }), 0.0f);
+    EXPECT_EQ (session().matchSubscriptionDevices ({ unit7, unit7, unit7 }), 15.0f);
+
+    // Schedule prices: covered, free below the unit's limit, or base + whole 15-minute slots.
+    const auto entries = session().matchScheduleSubscriptionDevices ({ unit5, unit7 }, 1000, 1000 + 3700);
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].bookingId, 105);
+    EXPECT_FLOAT_EQ (entries[0].price, 1.0f + 0.5f * 4);
+    EXPECT_EQ (entries[1].price, 0.0f);
+
+    ActionRecorder unitActions;
+    unit5->addActionListener (&unitActions);
+
+    const auto now = juce::Time::currentTimeMillis() / 1000;
+    session().sendCalendarInfo (email, "UTC", { { unit5->bookingId, now + 3600, now + 7200, 3.0f, 0 } });
+    ASSERT_TRUE (pumpUntil ([&] { return unit5->getReservations().size() == 1; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return unitActions.texts.contains ("reservations updated"); }, 2000));
+    const auto booked = unit5->getReservations().front();
+    EXPECT_EQ (booked.email, email);
+    EXPECT_EQ (booked.startMs, (now + 3600) * 1000);
+
+    const auto calendar = server.messages (Msg::CALENDAR_INFO);
+    ASSERT_EQ (calendar.size(), 1u);
+    EXPECT_EQ (calendar[0].msg.calendar_info().reservations (0).tz(), "UTC");
+
+    // Someone else's address cannot cancel it; the owner's can.
+    session().sendReservationCancel (booked.id, unit5->bookingId, now + 3600, now + 7200, "intruder@example.org");
+    ASSERT_TRUE (server.waitFor (Msg::RESERVATION_CANCEL, 3000));
+    pump (200);
+    EXPECT_EQ (unit5->getReservations().size(), 1u);
+
+    session().sendReservationCancel (booked.id, unit5->bookingId, now + 3600, now + 7200, email);
+    EXPECT_TRUE (pumpUntil ([&] { return unit5->getReservations().empty(); }, 5000));
+    unit5->removeActionListener (&unitActions);
+}
