@@ -7,6 +7,8 @@
 #include "StandinServer.h"
 #include "StandinWebsite.h"
 
+#include <boost/asio/ip/tcp.hpp>
+
 using namespace sessiontest;
 using Msg = ClientAudio::msg_base;
 
@@ -349,4 +351,29 @@ TEST_F (ConnectTest, ReservationsAndSubscriptionPricesFollowTheServer)
     session().sendReservationCancel (booked.id, unit5->bookingId, now + 3600, now + 7200, email);
     EXPECT_TRUE (pumpUntil ([&] { return unit5->getReservations().empty(); }, 5000));
     unit5->removeActionListener (&unitActions);
+}
+
+TEST_F (ConnectTest, DestroyingTheSessionEndsAConnectInProgress)
+{
+    // A listener whose backlog is full: further connects hang in the handshake.
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::acceptor full (io, asio::ip::tcp::endpoint (asio::ip::make_address ("127.0.0.1"), 0));
+    full.listen (0);
+    asio::ip::tcp::socket filler (io);
+    filler.connect (full.local_endpoint());
+    session().getUserSettings().setValue ("serverPort", full.local_endpoint().port());
+
+    connect();
+    ASSERT_TRUE (pumpUntil ([&] { return session().getStatusText() == "Connecting to audio server..."; }, 5000));
+
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    const auto start = juce::Time::getMillisecondCounter();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);   // not the 6000 ms connect time-out
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
 }
