@@ -130,7 +130,24 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     const auto iConnected = actions.texts.indexOf ("server connected");
     EXPECT_TRUE (iEquip >= 0 && iEquip < iConnected);
 
-    // The server closes: the overview's loss handling.
+    // The server closes: the overview's loss handling. At the stream reset the state is already
+    // 0 and the status changed, while credits and equipment go only after it.
+    struct AtReset { int state = -1; juce::String status; size_t units = 0; float credits = -1.0f; };
+    auto atReset = std::make_shared<AtReset>();
+    const auto linesBefore = logs->get();
+    logs.reset();
+    auto* s = &session();
+    session().getLogger().setTap ([atReset, s] (const juce::String& line)
+    {
+        if (line.contains (" reset, type: 0") && atReset->state < 0)
+        {
+            atReset->state = s->getConnectionState();
+            atReset->status = s->getStatusText();
+            atReset->units = s->getEquipMap().size();
+            atReset->credits = s->credits.load();
+        }
+    });
+
     actions.texts.clear();
     server.closeClient();
     ASSERT_TRUE (waitState (0));
@@ -144,6 +161,14 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     EXPECT_FALSE (access->isPingRunning());
     EXPECT_FALSE (access->getSender().isStarted());
     EXPECT_TRUE (actions.texts.contains ("session reset"));
+    EXPECT_LT (actions.texts.indexOf ("session reset"), actions.texts.indexOf ("server disconnected"));
+    session().getLogger().setTap (nullptr);
+    EXPECT_EQ (atReset->state, 0);
+    EXPECT_EQ (atReset->status, "Not Connected");
+    EXPECT_EQ (atReset->units, 10u);
+    EXPECT_FLOAT_EQ (atReset->credits, 25.5f);
+    logs.reset();
+    logs = std::make_unique<LogCapture> (session().getLogger());
 
     // Sends after the loss are dropped by the sender, and logged.
     session().send (message (Msg::SET_CONTROL));
@@ -166,6 +191,9 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     EXPECT_TRUE (userXml.contains ("player@example.com"));
     EXPECT_FALSE (userXml.contains (plainPassword));
     EXPECT_FALSE (userXml.contains (passwordB64()));
+
+    for (const auto& line : linesBefore)
+        EXPECT_FALSE (line.contains (plainPassword) || line.contains (passwordB64())) << line;
 
     for (const auto& line : lines)
         EXPECT_FALSE (line.contains (plainPassword) || line.contains (passwordB64())) << line;
