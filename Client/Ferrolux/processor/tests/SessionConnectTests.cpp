@@ -181,6 +181,14 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     EXPECT_EQ (server.getConnectionCount(), 2);
     ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 3000));
 
+    // The CONNECTION tab's disconnect, on the message thread.
+    actions.texts.clear();
+    session().disconnect();
+    EXPECT_FALSE (session().isConnected());
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_TRUE (server.waitForNoClient (3000));
+
     // The password never left the login call: not in user.xml, the log or any message.
     const auto lines = logs->get();
     session().removeActionListener (&actions);
