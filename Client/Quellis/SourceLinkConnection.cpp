@@ -269,9 +269,8 @@ bool SourceLinkConnection::sendFrame (const void* payload, size_t numBytes)
     if (l == nullptr || ! l->open || numBytes > 0xffffffffu)
         return false;
 
-    unsigned char header[8];
-    juce::ByteOrder::writeLittleEndianInt (header, frameMagic);
-    juce::ByteOrder::writeLittleEndianInt (header + 4, (juce::uint32) numBytes);
+    const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (frameMagic),
+                                     juce::ByteOrder::swapIfBigEndian ((juce::uint32) numBytes) };
 
     const std::lock_guard<std::mutex> lock (l->writeLock);
 

@@ -28,7 +28,7 @@ namespace
             }
         }
 
-        juce::ColourGradient glow (juce::Colour (0x30e56728), 335.0f, 0.0f, juce::Colour (0x00e56728), 335.0f, 260.0f, true);
+        juce::ColourGradient glow (juce::Colour (0x30e56728), 200.0f, 0.0f, juce::Colour (0x00e56728), 200.0f, 240.0f, true);
         g.setGradientFill (glow);
         g.fillRect (image.getBounds());
 
