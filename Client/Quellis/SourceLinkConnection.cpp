@@ -1,9 +1,25 @@
 #include "SourceLinkConnection.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstring>
+
+namespace
+{
+    bool isConnectedToItself (int handle)
+    {
+        sockaddr_storage local {}, peer {};
+        socklen_t localLength = sizeof (local), peerLength = sizeof (peer);
+
+        return ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &localLength) == 0
+            && ::getpeername (handle, reinterpret_cast<sockaddr*> (&peer), &peerLength) == 0
+            && localLength == peerLength
+            && std::memcmp (&local, &peer, localLength) == 0;
+    }
+}
 
 //==============================================================================
 struct SourceLinkConnection::Link
@@ -205,6 +221,11 @@ bool SourceLinkConnection::connectToSocket (const juce::String& hostName, int po
     auto newLink = std::make_shared<Link>();
 
     if (! newLink->socket.connect (hostName, portNumber, timeOutMs))
+        return false;
+
+    // Dialling a free local port that lies in the system's range of ephemeral ports can end up
+    // connected to itself; such a link would look up while nobody listens.
+    if (isConnectedToItself (newLink->socket.getRawSocketHandle()))
         return false;
 
     newLink->port = portNumber;

@@ -8,13 +8,6 @@ using namespace QuellisTest;
 
 namespace
 {
-    int unusedPort()
-    {
-        juce::StreamingSocket s;
-        s.createListener (0, "127.0.0.1");
-        return s.getBoundPort();
-    }
-
     juce::Image imageFrom (const char* data, int size)
     {
         return juce::ImageFileFormat::loadFrom (data, (size_t) size);
@@ -22,12 +15,14 @@ namespace
 
     struct EditorFixture
     {
-        explicit EditorFixture (int port = unusedPort())
-            : processor (port)
+        /** Nothing listens on the port given, unless a test passes its own listener's. */
+        explicit EditorFixture (int port = 0)
+            : processor (port != 0 ? port : reserved.get())
         {
             editor.reset (static_cast<QuellisAudioProcessorEditor*> (processor.createEditor()));
         }
 
+        ReservedPort reserved;
         QuellisAudioProcessor processor;
         std::unique_ptr<QuellisAudioProcessorEditor> editor;
     };

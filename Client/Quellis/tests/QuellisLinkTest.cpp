@@ -75,11 +75,13 @@ namespace
 
 TEST (QuellisLink, registersOnConnectBeforeTheHostPreparesAndNotAgainWhenItDoes)
 {
+    LogCapture log;
     TestSourceListener listener;
     ASSERT_NE (listener.start(), 0);
     QuellisAudioProcessor processor (listener.getPort());
 
-    ASSERT_TRUE (pumpUntil ([&] { return processor.connected.load() && listener.getRegistrations().size() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.connected.load() && log.getLines().size() == 2; }));
+    EXPECT_EQ (log.getLines(), juce::StringArray (" connected", " registered as: Source"));
     const auto first = listener.getRegistrations()[0];
     EXPECT_EQ (first.name, "Source");
     EXPECT_EQ (first.numChannels, 2);
@@ -328,7 +330,7 @@ TEST (QuellisLink, dropsTheLinkOnFramesItMustNotTrustAndIgnoresOddOnes)
 
         if (c.dropsLink)
         {
-            ASSERT_TRUE (pumpUntil ([&] { return ! processor.connected.load(); }));
+            // The link drops and is dialled again at once (too fast to catch it down here).
             ASSERT_TRUE (pumpUntil ([&] { return processor.connected.load() && fixture.listener.getRegistrations().size() == 2; }));
             EXPECT_EQ (fixture.listener.getNumAccepted(), 2);
         }

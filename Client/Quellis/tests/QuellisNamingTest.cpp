@@ -6,14 +6,6 @@ using namespace QuellisTest;
 
 namespace
 {
-    /** A port on which nothing listens, so a processor dials in vain and stays unconnected. */
-    int unusedPort()
-    {
-        juce::StreamingSocket s;
-        s.createListener (0, "127.0.0.1");
-        return s.getBoundPort();
-    }
-
     std::string stateText (const juce::String& name, bool userSet, bool mono, const juce::String& track)
     {
         juce::ValueTree tree ("QuellisState");
@@ -126,12 +118,12 @@ TEST (QuellisNaming, followsTheSequenceRulesForTrackTypedAndRestoredNames)
             { { Op::mono, {}, false }, "Source", false, false, "" } } },
     };
 
-    const auto port = unusedPort();
+    const ReservedPort port;
 
     for (const auto& sequence : sequences)
     {
         SCOPED_TRACE (sequence.title);
-        QuellisAudioProcessor p (port);
+        QuellisAudioProcessor p (port.get());
         EXPECT_EQ (p.getSourceName(), "Source");
 
         for (size_t i = 0; i < sequence.steps.size(); ++i)
@@ -176,12 +168,12 @@ TEST (QuellisNaming, savesTheExactXmlText)
           "<QuellisState name=\"B&#228;sse\" userSetName=\"0\" isMono=\"0\" trackName=\"B&#228;sse\"/>\r\n" },
     };
 
-    const auto port = unusedPort();
+    const ReservedPort port;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.title);
-        QuellisAudioProcessor p (port);
+        QuellisAudioProcessor p (port.get());
 
         for (const auto& op : c.setup)
             apply (p, op);
@@ -191,7 +183,7 @@ TEST (QuellisNaming, savesTheExactXmlText)
         EXPECT_EQ (std::string (static_cast<const char*> (block.getData()), block.getSize()), c.expected);
 
         // The text restores into a fresh instance on the same track unchanged.
-        QuellisAudioProcessor copy (port);
+        QuellisAudioProcessor copy (port.get());
 
         if (p.getTrackName().isNotEmpty())
             reportTrack (copy, p.getTrackName());
@@ -226,12 +218,12 @@ TEST (QuellisNaming, readsRestoredStatesByTheirAttributesAndIgnoresWhatIsNotXml)
         { "no data", "", 0, "Kept", true, true },
     };
 
-    const auto port = unusedPort();
+    const ReservedPort port;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.title);
-        QuellisAudioProcessor p (port);
+        QuellisAudioProcessor p (port.get());
         p.setUserName ("Kept");
         p.setMono (true);
 

@@ -1,5 +1,10 @@
 #include "QuellisTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 
 namespace juce
@@ -57,6 +62,62 @@ namespace QuellisTest
     {
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    LogCapture::LogCapture()
+        : previous (juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
+
+    LogCapture::~LogCapture()
+    {
+        juce::Logger::setCurrentLogger (previous);
+    }
+
+    void LogCapture::logMessage (const juce::String& message)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        lines.add (message);
+    }
+
+    juce::StringArray LogCapture::getLines() const
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return lines;
+    }
+
+    int LogCapture::countStartingWith (const juce::String& prefix) const
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        int count = 0;
+
+        for (auto& line : lines)
+            if (line.startsWith (prefix))
+                ++count;
+
+        return count;
+    }
+
+    ReservedPort::ReservedPort()
+    {
+        handle = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof (address);
+
+        if (handle >= 0
+            && ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+            port = ntohs (address.sin_port);
+    }
+
+    ReservedPort::~ReservedPort()
+    {
+        if (handle >= 0)
+            ::close (handle);
     }
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const
@@ -261,6 +322,11 @@ namespace QuellisTest
 
         if (message.id() == SourceAudio::msg_base::REG_REQ && answerRegistrations)
         {
+            {
+                const std::lock_guard<std::mutex> l (lock);
+                ++numReplies;
+            }
+
             SourceAudio::msg_base reply;
             reply.set_id (SourceAudio::msg_base::REG_RSP);
             reply.mutable_register_rsp()->set_name (answer);
@@ -287,6 +353,12 @@ namespace QuellisTest
     {
         const std::lock_guard<std::mutex> l (lock);
         return numAccepted;
+    }
+
+    int TestSourceListener::getNumReplies() const
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return numReplies;
     }
 
     int TestSourceListener::getNumMalformed() const
@@ -349,7 +421,12 @@ namespace QuellisTest
         processor->setPlayHead (&playHead);
 
         pumpUntil ([this] { return processor->connected.load() && ! listener.getRegistrations().empty(); });
-        pumpUntil ([this] { return processor->getSourceName() == juce::String (listener.getRegistrations().back().name); }, 1000);
+        waitForReplies();
+    }
+
+    void ConnectedProcessor::waitForReplies()
+    {
+        pumpUntil ([this] { return log.countStartingWith (" registered as: ") >= listener.getNumReplies(); });
     }
 
     void ConnectedProcessor::processAndSync (juce::AudioBuffer<float>& block)
@@ -382,6 +459,6 @@ namespace QuellisTest
 
                               return true;
                           });
-        pumpPending();
+        waitForReplies();
     }
 }

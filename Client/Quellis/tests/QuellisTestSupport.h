@@ -31,6 +31,38 @@ namespace QuellisTest
     /** Prepares the processor as a host does: rate and block size first, then prepareToPlay. */
     void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize);
 
+    /** A port on 127.0.0.1 that is bound but not listening: a connection to it is refused at
+        once, and no other process can take the port while this object lives.
+    */
+    class ReservedPort
+    {
+    public:
+        ReservedPort();
+        ~ReservedPort();
+        int get() const { return port; }
+
+    private:
+        int handle = -1;
+        int port = 0;
+    };
+
+    /** Collects the lines written to JUCE's current logger while it lives. */
+    class LogCapture : public juce::Logger
+    {
+    public:
+        LogCapture();
+        ~LogCapture() override;
+
+        void logMessage (const juce::String& message) override;
+        juce::StringArray getLines() const;
+        int countStartingWith (const juce::String& prefix) const;
+
+    private:
+        juce::Logger* previous;
+        mutable std::mutex lock;
+        juce::StringArray lines;
+    };
+
     /** A play head that reports a time in samples, a position without one, or no position. */
     struct TestPlayHead : public juce::AudioPlayHead
     {
@@ -86,6 +118,9 @@ namespace QuellisTest
         int getNumAccepted() const;
         int getNumMalformed() const;
 
+        /** Replies written (or being written) to registrations. */
+        int getNumReplies() const;
+
         /** Waits (without running the message loop) until the condition holds. */
         bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000) const;
 
@@ -114,6 +149,7 @@ namespace QuellisTest
         std::vector<AudioRun> audio;
         int numAccepted = 0;
         int numMalformed = 0;
+        int numReplies = 0;
         std::uint64_t version = 0;
     };
 
@@ -127,6 +163,10 @@ namespace QuellisTest
         */
         void processAndSync (juce::AudioBuffer<float>& block);
 
+        /** Runs the message loop until every reply of the listener has been handled. */
+        void waitForReplies();
+
+        LogCapture log;
         TestSourceListener listener;
         std::unique_ptr<QuellisAudioProcessor> processor;
         TestPlayHead playHead;
