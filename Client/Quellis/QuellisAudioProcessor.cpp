@@ -33,8 +33,13 @@ QuellisAudioProcessor::QuellisAudioProcessor (int portToUse)
 QuellisAudioProcessor::~QuellisAudioProcessor()
 {
     connected = false;
-    stopThread (2000);
     stopCallbacks();
+
+    // Closing the socket first frees a sending thread that is stuck writing to a peer that has
+    // stopped reading, so it ends by itself instead of being killed after the time-out.
+    signalThreadShouldExit();
+    disconnect();
+    stopThread (2000);
     disconnect();
 }
 

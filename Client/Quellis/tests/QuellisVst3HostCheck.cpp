@@ -3,6 +3,8 @@
 // Usage: quellis_vst3_host_check <path to Quellis.vst3>. Exits with 0 when every check passes.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/base/ipluginbase.h>
+
 #include <cstring>
 #include <iostream>
 
@@ -57,6 +59,50 @@ namespace
         juce::MemoryBlock result;
         juce::AudioProcessor::copyXmlToBinary (*xml, result);
         return result;
+    }
+
+    /** The class entries of the bundle's factory, read straight from the module. */
+    juce::StringArray factoryClasses (const juce::File& bundle)
+    {
+        juce::StringArray classes;
+        juce::DynamicLibrary module;
+
+        if (! module.open (bundle.getChildFile ("Contents/x86_64-linux/Quellis.so").getFullPathName()))
+            return classes;
+
+        using EntryFn = bool (*) (void*);
+        using ExitFn = bool (*)();
+        using FactoryFn = Steinberg::IPluginFactory* (*)();
+        auto entry = reinterpret_cast<EntryFn> (module.getFunction ("ModuleEntry"));
+        auto exit = reinterpret_cast<ExitFn> (module.getFunction ("ModuleExit"));
+        auto getFactory = reinterpret_cast<FactoryFn> (module.getFunction ("GetPluginFactory"));
+
+        if (entry == nullptr || exit == nullptr || getFactory == nullptr || ! entry (module.getNativeHandle()))
+            return classes;
+
+        if (auto* factory = getFactory())
+        {
+            Steinberg::IPluginFactory2* factory2 = nullptr;
+
+            if (factory->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2) == Steinberg::kResultOk && factory2 != nullptr)
+            {
+                for (Steinberg::int32 i = 0; i < factory2->countClasses(); ++i)
+                {
+                    Steinberg::PClassInfo2 info;
+
+                    if (factory2->getClassInfo2 (i, &info) == Steinberg::kResultOk)
+                        classes.add (juce::String (info.category) + " / " + info.name + " / " + info.subCategories
+                                     + " / " + info.vendor + " / " + info.version + " / " + info.sdkVersion);
+                }
+
+                factory2->release();
+            }
+
+            factory->release();
+        }
+
+        exit();
+        return classes;
     }
 
     bool passesAudioThrough (juce::AudioPluginInstance& instance, int seed)
@@ -127,6 +173,17 @@ int main (int argc, char** argv)
     check (d.version == "1.0.2", "its version is 1.0.2");
     check (d.category == "Fx|Mono|Stereo|Tools", "its categories are Fx|Mono|Stereo|Tools");
     check (! d.isInstrument && d.numInputChannels == 2 && d.numOutputChannels == 2, "a stereo effect");
+
+    const auto classes = factoryClasses (juce::File (argv[1]));
+
+    for (auto& c : classes)
+        std::cout << "  class " << c << std::endl;
+
+    check (classes.contains ("Audio Module Class / Quellis / Fx|Mono|Stereo|Tools / Halvorin / 1.0.2 / VST 3.7.12"),
+           "the factory registers the effect with its categories and SDK version");
+    // JUCE 7.0.5's wrapper has no compatibility entry; the controller is the only other class.
+    check (classes.size() == 2 && classes[1].startsWith ("Component Controller Class / Quellis"),
+           "beside the controller's entry");
 
     auto first = load (format, d);
     check (first != nullptr, "an instance loads");
