@@ -57,10 +57,10 @@ public:
 
 private:
     const int capacity;
-    std::atomic<int> readIndex { 0 };
-    std::atomic<int> writeIndex { 0 };
+    std::atomic<int> readIndex{ 0 };
+    std::atomic<int> writeIndex{ 0 };
     std::vector<float> samples;
-    std::atomic<std::int64_t> pendingStart { noStamp };
+    std::atomic<std::int64_t> pendingStart{ noStamp };
     std::int64_t nextSampleNumber = 0;
 };
 

@@ -5,19 +5,19 @@
 
 namespace
 {
-    const juce::Identifier stateType ("QuellisState");
-    const juce::Identifier nameProperty ("name");
-    const juce::Identifier userSetNameProperty ("userSetName");
-    const juce::Identifier isMonoProperty ("isMono");
-    const juce::Identifier trackNameProperty ("trackName");
+const juce::Identifier stateType ("QuellisState");
+const juce::Identifier nameProperty ("name");
+const juce::Identifier userSetNameProperty ("userSetName");
+const juce::Identifier isMonoProperty ("isMono");
+const juce::Identifier trackNameProperty ("trackName");
 
-    const juce::String defaultSourceName ("Source");
+const juce::String defaultSourceName ("Source");
 
-    void log (const juce::String& text)
-    {
-        juce::Logger::writeToLog (" " + text);
-    }
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (" " + text);
 }
+} // namespace
 
 //==============================================================================
 QuellisAudioProcessor::QuellisAudioProcessor (int portToUse)
@@ -64,7 +64,7 @@ void QuellisAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    if (! connected || fifos.empty())
+    if (!connected || fifos.empty())
         return;
 
     const auto numSamples = buffer.getNumSamples();
@@ -87,16 +87,16 @@ void QuellisAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 //==============================================================================
 void QuellisAudioProcessor::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
-        if (! connected)
+        if (!connected)
         {
             // A socket that is open while connected is still false has a connectionMade on its
             // way to the message thread: wait for it instead of tearing the connection down.
-            if (! isConnected())
+            if (!isConnected())
                 connectToSocket ("localhost", linkPort, connectTimeoutMs);
 
-            if (! connected && ! threadShouldExit())
+            if (!connected && !threadShouldExit())
                 wait (redialDelayMs);
 
             continue;
@@ -123,7 +123,7 @@ void QuellisAudioProcessor::sendQueuedAudio()
 
             // While the socket is down the samples stay queued, to go out on the next
             // connection with the numbers they were queued under.
-            if (! isConnected())
+            if (!isConnected())
                 return;
 
             const auto taken = fifos[(size_t) i]->drain ([&] (juce::int64 firstSample, const float* a, int numA, const float* b, int numB)
@@ -138,8 +138,7 @@ void QuellisAudioProcessor::sendQueuedAudio()
                                                                  audio->add_samples (a[s]);
 
                                                              for (int s = 0; s < numB; ++s)
-                                                                 audio->add_samples (b[s]);
-                                                         });
+                                                                 audio->add_samples (b[s]); });
 
             if (taken == 0)
                 continue;
@@ -190,7 +189,7 @@ void QuellisAudioProcessor::sendRegister()
 
 bool QuellisAudioProcessor::sendMessage (const SourceAudio::msg_base& message)
 {
-    if (! isConnected())
+    if (!isConnected())
         return false;
 
     const auto size = message.ByteSizeLong();
@@ -199,7 +198,7 @@ bool QuellisAudioProcessor::sendMessage (const SourceAudio::msg_base& message)
     if (size > 0)
         message.SerializeWithCachedSizesToArray (static_cast<juce::uint8*> (block.getData()));
 
-    if (! sendFrame (block.getData(), size))
+    if (!sendFrame (block.getData(), size))
     {
         log ("error, send failed");
         return false;
@@ -229,7 +228,7 @@ void QuellisAudioProcessor::messageReceived (const juce::MemoryBlock& data)
     SourceAudio::msg_base message;
 
     // A frame that does not parse is not trusted for anything, not even its id.
-    if (! message.ParseFromArray (data.getData(), (int) data.getSize()))
+    if (!message.ParseFromArray (data.getData(), (int) data.getSize()))
         return;
 
     if (message.id() != SourceAudio::msg_base::REG_RSP)
@@ -400,7 +399,7 @@ void QuellisAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     const auto state = juce::ValueTree::fromXml (*xml);
 
-    if (! state.isValid())
+    if (!state.isValid())
         return;
 
     bool changed;

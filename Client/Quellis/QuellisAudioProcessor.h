@@ -12,7 +12,7 @@
 
 namespace SourceAudio
 {
-    class msg_base;
+class msg_base;
 }
 
 /** The Quellis processor: passes the track's audio through untouched and, while the link to
@@ -96,7 +96,7 @@ public:
     bool sendMessage (const SourceAudio::msg_base& message);
 
     /** True from connectionMade to connectionLost; read by the editor and the audio thread. */
-    std::atomic<bool> connected { false };
+    std::atomic<bool> connected{ false };
 
     /** Any thread. Samples waiting in ring i, or 0. For tests and diagnostics. */
     int getQueuedSamples (int channel) const;
@@ -121,7 +121,7 @@ private:
     mutable std::mutex fifoLock;
 
     juce::CriticalSection nameLock;
-    juce::String sourceName { "Source" };
+    juce::String sourceName{ "Source" };
     bool userSetName = false;
     bool mono = false;
     juce::String trackName;

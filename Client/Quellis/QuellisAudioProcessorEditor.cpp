@@ -35,14 +35,16 @@ QuellisAudioProcessorEditor::QuellisAudioProcessorEditor (QuellisAudioProcessor&
 
     useTrackNameButton.setButtonText ("Use Track Name");
     useTrackNameButton.setTooltip ("Clear the custom name and follow the DAW track name. Renaming the track then updates the name automatically.");
-    useTrackNameButton.onClick = [this] { processor->clearUserName(); };
+    useTrackNameButton.onClick = [this]
+    { processor->clearUserName(); };
     addAndMakeVisible (useTrackNameButton);
 
     monoToggle.setButtonText ("Show as mono source in Ferrolux");
     monoToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xffffffff));
     monoToggle.setToggleState (processor->isMono(), juce::dontSendNotification);
     monoToggle.setTooltip ("Send only the left channel as a single mono source (useful for DAWs that duplicate mono content across stereo tracks).");
-    monoToggle.onClick = [this] { processor->setMono (monoToggle.getToggleState()); };
+    monoToggle.onClick = [this]
+    { processor->setMono (monoToggle.getToggleState()); };
     addAndMakeVisible (monoToggle);
 
     statusLabel.setFont (juce::Font (12.0f));

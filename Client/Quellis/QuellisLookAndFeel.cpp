@@ -51,26 +51,25 @@ juce::Image QuellisLookAndFeel::getButtonOutImage()
     return juce::ImageCache::getFromMemory (QuellisBinaryData::button_out_png, QuellisBinaryData::button_out_pngSize);
 }
 
-void QuellisLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
-                                          const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button)
+void QuellisLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH, const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button)
 {
     if (image == nullptr)
         return;
 
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         imageOpacity *= 0.5f;
 
     const auto transform = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
                                .getTransformToFit (image->getBounds().toFloat(),
                                                    juce::Rectangle<int> (imageX, imageY, imageW, imageH).toFloat());
 
-    if (! overlayColour.isOpaque())
+    if (!overlayColour.isOpaque())
     {
         g.setOpacity (imageOpacity);
         g.drawImageTransformed (*image, transform, false);
     }
 
-    if (! overlayColour.isTransparent())
+    if (!overlayColour.isTransparent())
     {
         g.setColour (overlayColour);
         g.drawImageTransformed (*image, transform, true);
@@ -101,7 +100,7 @@ void QuellisLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     g.setColour (button.findColour (juce::ToggleButton::textColourId));
     g.setFont (14.0f);
 
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         g.setOpacity (0.5f);
 
     const auto tickRight = juce::roundToInt (tickWidth);

@@ -9,25 +9,25 @@
 
 namespace
 {
-    bool isConnectedToItself (int handle)
-    {
-        sockaddr_storage local {}, peer {};
-        socklen_t localLength = sizeof (local), peerLength = sizeof (peer);
+bool isConnectedToItself (int handle)
+{
+    sockaddr_storage local{}, peer{};
+    socklen_t localLength = sizeof (local), peerLength = sizeof (peer);
 
-        return ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &localLength) == 0
-            && ::getpeername (handle, reinterpret_cast<sockaddr*> (&peer), &peerLength) == 0
-            && localLength == peerLength
-            && std::memcmp (&local, &peer, localLength) == 0;
-    }
+    return ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &localLength) == 0
+           && ::getpeername (handle, reinterpret_cast<sockaddr*> (&peer), &peerLength) == 0
+           && localLength == peerLength
+           && std::memcmp (&local, &peer, localLength) == 0;
 }
+} // namespace
 
 //==============================================================================
 struct SourceLinkConnection::Link
 {
     juce::StreamingSocket socket;
     int port = -1;
-    std::atomic<bool> open { false };
-    std::atomic<bool> lossPosted { false };
+    std::atomic<bool> open{ false };
+    std::atomic<bool> lossPosted{ false };
     std::mutex writeLock;
 
     /** Wakes every blocked read and write; the descriptor itself is closed only when the last
@@ -88,13 +88,12 @@ struct SourceLinkConnection::CallbackTarget
                                                      case Kind::lost:    o->connectionLost(); break;
                                                      case Kind::message: o->messageReceived (data); break;
                                                  }
-                                             }
-                                         });
+                                             } });
     }
 
     static void postLoss (const std::shared_ptr<CallbackTarget>& target, Link& link)
     {
-        if (! link.lossPosted.exchange (true))
+        if (!link.lossPosted.exchange (true))
             post (target, Kind::lost);
     }
 };
@@ -104,13 +103,15 @@ class SourceLinkConnection::Reader : public juce::Thread
 {
 public:
     Reader (std::shared_ptr<Link> l, std::shared_ptr<CallbackTarget> t)
-        : juce::Thread ("SourceLinkReader"), link (std::move (l)), target (std::move (t))
+        : juce::Thread ("SourceLinkReader")
+        , link (std::move (l))
+        , target (std::move (t))
     {
     }
 
     void run() override
     {
-        while (! threadShouldExit() && readFrame())
+        while (!threadShouldExit() && readFrame())
         {
         }
 
@@ -126,7 +127,7 @@ private:
 
         while (numBytes > 0)
         {
-            if (threadShouldExit() || ! link->open)
+            if (threadShouldExit() || !link->open)
                 return false;
 
             const auto ready = link->socket.waitUntilReady (true, 100);
@@ -154,7 +155,7 @@ private:
     {
         unsigned char header[8];
 
-        if (! readFully (header, (int) sizeof (header)))
+        if (!readFully (header, (int) sizeof (header)))
             return false;
 
         const auto magic = juce::ByteOrder::littleEndianInt (header);
@@ -175,7 +176,7 @@ private:
             const auto part = juce::jmin (chunk, size - done);
             payload.setSize (done + part);
 
-            if (! readFully (static_cast<char*> (payload.getData()) + done, (int) part))
+            if (!readFully (static_cast<char*> (payload.getData()) + done, (int) part))
                 return false;
 
             done += part;
@@ -220,7 +221,7 @@ bool SourceLinkConnection::connectToSocket (const juce::String& hostName, int po
 
     auto newLink = std::make_shared<Link>();
 
-    if (! newLink->socket.connect (hostName, portNumber, timeOutMs))
+    if (!newLink->socket.connect (hostName, portNumber, timeOutMs))
         return false;
 
     // Dialling a free local port that lies in the system's range of ephemeral ports can end up
@@ -287,7 +288,7 @@ bool SourceLinkConnection::sendFrame (const void* payload, size_t numBytes)
 {
     const auto l = getLink();
 
-    if (l == nullptr || ! l->open || numBytes > 0xffffffffu)
+    if (l == nullptr || !l->open || numBytes > 0xffffffffu)
         return false;
 
     const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (frameMagic),
@@ -295,7 +296,7 @@ bool SourceLinkConnection::sendFrame (const void* payload, size_t numBytes)
 
     const std::lock_guard<std::mutex> lock (l->writeLock);
 
-    if (! l->open)
+    if (!l->open)
         return false;
 
     return l->writeAll (header, sizeof (header)) && l->writeAll (payload, numBytes);

@@ -8,38 +8,37 @@
 
 namespace
 {
-    constexpr auto none = ChannelFifo::noStamp;
+constexpr auto none = ChannelFifo::noStamp;
 
-    struct Drained
-    {
-        std::int64_t firstSample = 0;
-        std::vector<float> samples;
-    };
+struct Drained
+{
+    std::int64_t firstSample = 0;
+    std::vector<float> samples;
+};
 
-    std::optional<Drained> drainAll (ChannelFifo& fifo)
-    {
-        Drained d;
-        const auto count = fifo.drain ([&] (std::int64_t first, const float* a, int na, const float* b, int nb)
-                                       {
+std::optional<Drained> drainAll (ChannelFifo& fifo)
+{
+    Drained d;
+    const auto count = fifo.drain ([&] (std::int64_t first, const float* a, int na, const float* b, int nb)
+                                   {
                                            d.firstSample = first;
                                            d.samples.insert (d.samples.end(), a, a + na);
-                                           d.samples.insert (d.samples.end(), b, b + nb);
-                                       });
+                                           d.samples.insert (d.samples.end(), b, b + nb); });
 
-        if (count == 0)
-            return std::nullopt;
+    if (count == 0)
+        return std::nullopt;
 
-        EXPECT_EQ ((size_t) count, d.samples.size());
-        return d;
-    }
-
-    std::vector<float> ramp (int count, float start)
-    {
-        std::vector<float> v ((size_t) count);
-        std::iota (v.begin(), v.end(), start);
-        return v;
-    }
+    EXPECT_EQ ((size_t) count, d.samples.size());
+    return d;
 }
+
+std::vector<float> ramp (int count, float start)
+{
+    std::vector<float> v ((size_t) count);
+    std::iota (v.begin(), v.end(), start);
+    return v;
+}
+} // namespace
 
 // Each step either pushes a block of 4 samples with a play-head position (or none), or drains
 // and expects the first number of the run (or nothing at all).
@@ -143,7 +142,7 @@ TEST (ChannelFifo, aBlockPushedInTheMiddleOfADrainKeepsItsOwnStamp)
         bool ringHoldsSamples;
     };
 
-    for (const auto& c : { Case { "ring empty", false }, Case { "ring holding a run", true } })
+    for (const auto& c : { Case{ "ring empty", false }, Case{ "ring holding a run", true } })
     {
         SCOPED_TRACE (c.name);
         ChannelFifo fifo (64);
@@ -154,20 +153,22 @@ TEST (ChannelFifo, aBlockPushedInTheMiddleOfADrainKeepsItsOwnStamp)
             fifo.push (first.data(), 4, 500);
 
         std::vector<std::int64_t> firstNumbers;
-        auto sink = [&] (std::int64_t n, const float*, int, const float*, int) { firstNumbers.push_back (n); };
+        auto sink = [&] (std::int64_t n, const float*, int, const float*, int)
+        { firstNumbers.push_back (n); };
 
-        fifo.drain (sink, [&] { fifo.push (second.data(), 4, c.ringHoldsSamples ? 504 : 9000); });
+        fifo.drain (sink, [&]
+                    { fifo.push (second.data(), 4, c.ringHoldsSamples ? 504 : 9000); });
         fifo.drain (sink);
 
         if (c.ringHoldsSamples)
-            EXPECT_EQ (firstNumbers, (std::vector<std::int64_t> { 500, 504 }));
+            EXPECT_EQ (firstNumbers, (std::vector<std::int64_t>{ 500, 504 }));
         else
-            EXPECT_EQ (firstNumbers, (std::vector<std::int64_t> { 9000 }));
+            EXPECT_EQ (firstNumbers, (std::vector<std::int64_t>{ 9000 }));
 
         // Nothing is left over to renumber the samples that follow.
         fifo.push (first.data(), 4, none);
         firstNumbers.clear();
         fifo.drain (sink);
-        EXPECT_EQ (firstNumbers, (std::vector<std::int64_t> { c.ringHoldsSamples ? 508 : 9004 }));
+        EXPECT_EQ (firstNumbers, (std::vector<std::int64_t>{ c.ringHoldsSamples ? 508 : 9004 }));
     }
 }

@@ -8,31 +8,31 @@ using namespace QuellisTest;
 
 namespace
 {
-    juce::Image imageFrom (const char* data, int size)
-    {
-        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    }
-
-    struct EditorFixture
-    {
-        /** Nothing listens on the port given, unless a test passes its own listener's. */
-        explicit EditorFixture (int port = 0)
-            : processor (port != 0 ? port : reserved.get())
-        {
-            editor.reset (static_cast<QuellisAudioProcessorEditor*> (processor.createEditor()));
-        }
-
-        ReservedPort reserved;
-        QuellisAudioProcessor processor;
-        std::unique_ptr<QuellisAudioProcessorEditor> editor;
-    };
-
-    /** What the label does when the user commits an edit with Return or by leaving the field. */
-    void commitNameEdit (juce::Label& label, const juce::String& text)
-    {
-        label.setText (text, juce::sendNotificationSync);
-    }
+juce::Image imageFrom (const char* data, int size)
+{
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
+
+struct EditorFixture
+{
+    /** Nothing listens on the port given, unless a test passes its own listener's. */
+    explicit EditorFixture (int port = 0)
+        : processor (port != 0 ? port : reserved.get())
+    {
+        editor.reset (static_cast<QuellisAudioProcessorEditor*> (processor.createEditor()));
+    }
+
+    ReservedPort reserved;
+    QuellisAudioProcessor processor;
+    std::unique_ptr<QuellisAudioProcessorEditor> editor;
+};
+
+/** What the label does when the user commits an edit with Return or by leaving the field. */
+void commitNameEdit (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::sendNotificationSync);
+}
+} // namespace
 
 TEST (QuellisEditor, hasItsFixedSizeLayoutTextsAndEmbeddedImages)
 {
@@ -95,7 +95,7 @@ TEST (QuellisEditor, hasItsFixedSizeLayoutTextsAndEmbeddedImages)
         juce::MemoryInputStream in (row.data, (size_t) row.size, false);
         EXPECT_EQ (juce::PNGImageFormat().canUnderstand (in), row.png);
         in.setPosition (0);
-        EXPECT_EQ (juce::JPEGImageFormat().canUnderstand (in), ! row.png);
+        EXPECT_EQ (juce::JPEGImageFormat().canUnderstand (in), !row.png);
 
         const auto image = imageFrom (row.data, row.size);
         EXPECT_EQ (image.getWidth(), row.width);
@@ -211,15 +211,18 @@ TEST (QuellisEditor, statusFollowsTheLinkDownAndUpAgain)
         EXPECT_EQ (e.statusLabel.findColour (juce::Label::textColourId).getARGB(), colour);
     };
 
-    ASSERT_TRUE (pumpUntil ([&] { return f.processor.connected.load(); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.processor.connected.load(); }));
     expectStatus ("Connected", 0xff008000);
 
     const auto port = listener.getPort();
     listener.stop();
-    ASSERT_TRUE (pumpUntil ([&] { return ! f.processor.connected.load(); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return !f.processor.connected.load(); }));
     expectStatus ("Not connected", 0xff808080);
 
     ASSERT_EQ (listener.start (port), port);
-    ASSERT_TRUE (pumpUntil ([&] { return f.processor.connected.load(); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.processor.connected.load(); }));
     expectStatus ("Connected", 0xff008000);
 }

@@ -9,69 +9,69 @@ using namespace QuellisTest;
 
 namespace
 {
-    using AudioRun = TestSourceListener::AudioRun;
+using AudioRun = TestSourceListener::AudioRun;
 
-    /** Every received sample of one channel, in arrival order, with the timeline number that its
-        run gave it.
-    */
-    struct ChannelStream
+/** Every received sample of one channel, in arrival order, with the timeline number that its
+    run gave it.
+*/
+struct ChannelStream
+{
+    std::vector<float> samples;
+    std::vector<juce::int64> numbers;
+};
+
+std::map<int, ChannelStream> byChannel (const std::vector<AudioRun>& runs, int fromConnection = 0)
+{
+    std::map<int, ChannelStream> streams;
+
+    for (const auto& run : runs)
     {
-        std::vector<float> samples;
-        std::vector<juce::int64> numbers;
-    };
+        if (run.connection < fromConnection)
+            continue;
 
-    std::map<int, ChannelStream> byChannel (const std::vector<AudioRun>& runs, int fromConnection = 0)
-    {
-        std::map<int, ChannelStream> streams;
+        auto& s = streams[run.chan];
 
-        for (const auto& run : runs)
+        for (size_t i = 0; i < run.samples.size(); ++i)
         {
-            if (run.connection < fromConnection)
-                continue;
-
-            auto& s = streams[run.chan];
-
-            for (size_t i = 0; i < run.samples.size(); ++i)
-            {
-                s.samples.push_back (run.samples[i]);
-                s.numbers.push_back (run.firstSample + (juce::int64) i);
-            }
+            s.samples.push_back (run.samples[i]);
+            s.numbers.push_back (run.firstSample + (juce::int64) i);
         }
-
-        return streams;
     }
 
-    bool sameBits (const float* a, const float* b, size_t count)
-    {
-        return std::memcmp (a, b, count * sizeof (float)) == 0;
-    }
-
-    size_t samplesReceived (const TestSourceListener& listener, int chan)
-    {
-        size_t total = 0;
-
-        for (const auto& run : listener.getAudio())
-            if (run.chan == chan)
-                total += run.samples.size();
-
-        return total;
-    }
-
-    std::string serialise (const SourceAudio::msg_base& m)
-    {
-        return m.SerializeAsString();
-    }
-
-    juce::MemoryBlock registrationReply (const std::string& name)
-    {
-        SourceAudio::msg_base m;
-        m.set_id (SourceAudio::msg_base::REG_RSP);
-        m.mutable_register_rsp()->set_name (name);
-        m.mutable_register_rsp()->set_source_id (1);
-        const auto bytes = serialise (m);
-        return frame (bytes.data(), bytes.size());
-    }
+    return streams;
 }
+
+bool sameBits (const float* a, const float* b, size_t count)
+{
+    return std::memcmp (a, b, count * sizeof (float)) == 0;
+}
+
+size_t samplesReceived (const TestSourceListener& listener, int chan)
+{
+    size_t total = 0;
+
+    for (const auto& run : listener.getAudio())
+        if (run.chan == chan)
+            total += run.samples.size();
+
+    return total;
+}
+
+std::string serialise (const SourceAudio::msg_base& m)
+{
+    return m.SerializeAsString();
+}
+
+juce::MemoryBlock registrationReply (const std::string& name)
+{
+    SourceAudio::msg_base m;
+    m.set_id (SourceAudio::msg_base::REG_RSP);
+    m.mutable_register_rsp()->set_name (name);
+    m.mutable_register_rsp()->set_source_id (1);
+    const auto bytes = serialise (m);
+    return frame (bytes.data(), bytes.size());
+}
+} // namespace
 
 TEST (QuellisLink, registersOnConnectBeforeTheHostPreparesAndNotAgainWhenItDoes)
 {
@@ -80,7 +80,8 @@ TEST (QuellisLink, registersOnConnectBeforeTheHostPreparesAndNotAgainWhenItDoes)
     ASSERT_NE (listener.start(), 0);
     QuellisAudioProcessor processor (listener.getPort());
 
-    ASSERT_TRUE (pumpUntil ([&] { return processor.connected.load() && log.getLines().size() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return processor.connected.load() && log.getLines().size() == 2; }));
     EXPECT_EQ (log.getLines(), juce::StringArray (" connected", " registered as: Source"));
     const auto first = listener.getRegistrations()[0];
     EXPECT_EQ (first.name, "Source");
@@ -98,7 +99,8 @@ TEST (QuellisLink, registersOnConnectBeforeTheHostPreparesAndNotAgainWhenItDoes)
     processor.setPlayHead (&playHead);
     processor.processBlock (block, midi);
 
-    ASSERT_TRUE (listener.waitFor ([&] { return samplesReceived (listener, 1) == 64; }));
+    ASSERT_TRUE (listener.waitFor ([&]
+                                   { return samplesReceived (listener, 1) == 64; }));
     EXPECT_EQ (listener.getRegistrations().size(), 1u);
     EXPECT_EQ (listener.getAudio().front().firstSample, 0);
 }
@@ -109,11 +111,14 @@ TEST (QuellisLink, takesTheNameFerroluxReturnsWithoutTouchingTheUserSetFlag)
     ASSERT_NE (listener.start(), 0);
 
     QuellisAudioProcessor first (listener.getPort());
-    ASSERT_TRUE (pumpUntil ([&] { return first.connected.load() && first.getSourceName() == "Source"; }));
-    ASSERT_TRUE (listener.waitFor ([&] { return listener.getRegistrations().size() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return first.connected.load() && first.getSourceName() == "Source"; }));
+    ASSERT_TRUE (listener.waitFor ([&]
+                                   { return listener.getRegistrations().size() == 1; }));
 
     QuellisAudioProcessor second (listener.getPort());
-    ASSERT_TRUE (pumpUntil ([&] { return second.getSourceName() == "Source (2)"; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return second.getSourceName() == "Source (2)"; }));
     EXPECT_FALSE (second.isUserSetName());
 
     juce::MemoryBlock state;
@@ -122,9 +127,11 @@ TEST (QuellisLink, takesTheNameFerroluxReturnsWithoutTouchingTheUserSetFlag)
 
     // A typed name that collides is renamed too, and stays a typed name.
     second.setUserName ("Source");
-    ASSERT_TRUE (listener.waitFor ([&] { return listener.getRegistrations().size() == 3; }));
+    ASSERT_TRUE (listener.waitFor ([&]
+                                   { return listener.getRegistrations().size() == 3; }));
     EXPECT_EQ (listener.getRegistrations().back().name, "Source");
-    ASSERT_TRUE (pumpUntil ([&] { return second.getSourceName() == "Source (2)"; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return second.getSourceName() == "Source (2)"; }));
     EXPECT_TRUE (second.isUserSetName());
     EXPECT_EQ (first.getSourceName(), "Source");
 }
@@ -153,7 +160,8 @@ TEST (QuellisLink, streamsEveryInputSampleBitIdenticalAndStampedWithTheTimeline)
     }
 
     const auto total = (size_t) (numBlocks * fixture.blockSize);
-    ASSERT_TRUE (fixture.listener.waitFor ([&] { return samplesReceived (fixture.listener, 0) == total && samplesReceived (fixture.listener, 1) == total; }));
+    ASSERT_TRUE (fixture.listener.waitFor ([&]
+                                           { return samplesReceived (fixture.listener, 0) == total && samplesReceived (fixture.listener, 1) == total; }));
 
     const auto streams = byChannel (fixture.listener.getAudio());
 
@@ -206,7 +214,8 @@ TEST (QuellisLink, monoRegistersOneChannelAndSendsOnlyTheLeftOne)
         position += fixture.blockSize;
 
         if (step.channelsSent.size() == 2)
-            ASSERT_TRUE (listener.waitFor ([&] { return listener.getAudio().size() == runsBefore + 2; }));
+            ASSERT_TRUE (listener.waitFor ([&]
+                                           { return listener.getAudio().size() == runsBefore + 2; }));
 
         const auto registrations = listener.getRegistrations();
         ASSERT_EQ (registrations.size(), registrationsBefore + (step.registers ? 1 : 0));
@@ -242,7 +251,8 @@ TEST (QuellisLink, redialsAfterTheListenerRestartsAndSendsQueuedSamplesWithTheir
 
     // The socket is gone, but connectionLost has not reached the message thread yet, so the
     // audio thread still queues.
-    ASSERT_TRUE (pollUntil ([&] { return ! processor.isConnected(); }));
+    ASSERT_TRUE (pollUntil ([&]
+                            { return !processor.isConnected(); }));
     ASSERT_TRUE (processor.connected.load());
 
     std::vector<juce::AudioBuffer<float>> queued;
@@ -259,7 +269,8 @@ TEST (QuellisLink, redialsAfterTheListenerRestartsAndSendsQueuedSamplesWithTheir
     EXPECT_EQ (processor.getQueuedSamples (0), 3 * 128);
     EXPECT_EQ (processor.getQueuedSamples (1), 3 * 128);
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! processor.connected.load(); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return !processor.connected.load(); }));
 
     // While down, nothing is queued.
     fixture.playHead.timeInSamples = 90000;
@@ -268,12 +279,14 @@ TEST (QuellisLink, redialsAfterTheListenerRestartsAndSendsQueuedSamplesWithTheir
     EXPECT_EQ (processor.getQueuedSamples (0), 3 * 128);
 
     ASSERT_EQ (listener.start (port), port);
-    ASSERT_TRUE (pumpUntil ([&] { return processor.connected.load() && listener.getRegistrations().size() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return processor.connected.load() && listener.getRegistrations().size() == 2; }));
     EXPECT_EQ (listener.getNumAccepted(), 2);
     EXPECT_EQ (listener.getRegistrations().back().name, "Source");
     EXPECT_EQ (listener.getRegistrations().back().numChannels, 2);
 
-    ASSERT_TRUE (listener.waitFor ([&] { return samplesReceived (listener, 0) == 4 * 128 && samplesReceived (listener, 1) == 4 * 128; }));
+    ASSERT_TRUE (listener.waitFor ([&]
+                                   { return samplesReceived (listener, 0) == 4 * 128 && samplesReceived (listener, 1) == 4 * 128; }));
     const auto streams = byChannel (listener.getAudio(), 2);
 
     for (int c = 0; c < 2; ++c)
@@ -293,7 +306,9 @@ TEST (QuellisLink, redialsAfterTheListenerRestartsAndSendsQueuedSamplesWithTheir
 // Frames the client must not trust drop the link (and it dials again); harmless ones are ignored.
 TEST (QuellisLink, dropsTheLinkOnFramesItMustNotTrustAndIgnoresOddOnes)
 {
-    const std::string truncatedReply ("\x08\x01\x1a\x08\x0a\x06" "Evil", 10);
+    const std::string truncatedReply ("\x08\x01\x1a\x08\x0a\x06"
+                                      "Evil",
+                                      10);
     SourceAudio::msg_base audio;
     audio.set_id (SourceAudio::msg_base::AUDIO);
     audio.mutable_audio()->set_chan (0);
@@ -331,14 +346,16 @@ TEST (QuellisLink, dropsTheLinkOnFramesItMustNotTrustAndIgnoresOddOnes)
         if (c.dropsLink)
         {
             // The link drops and is dialled again at once (too fast to catch it down here).
-            ASSERT_TRUE (pumpUntil ([&] { return processor.connected.load() && fixture.listener.getRegistrations().size() == 2; }));
+            ASSERT_TRUE (pumpUntil ([&]
+                                    { return processor.connected.load() && fixture.listener.getRegistrations().size() == 2; }));
             EXPECT_EQ (fixture.listener.getNumAccepted(), 2);
         }
         else
         {
             // A good reply after it shows that the odd frame was read past.
             ASSERT_TRUE (fixture.listener.sendRawToNewest (registrationReply ("After")));
-            ASSERT_TRUE (pumpUntil ([&] { return processor.getSourceName() == "After"; }));
+            ASSERT_TRUE (pumpUntil ([&]
+                                    { return processor.getSourceName() == "After"; }));
             EXPECT_TRUE (processor.connected.load());
             EXPECT_EQ (fixture.listener.getNumAccepted(), 1);
         }
@@ -360,7 +377,8 @@ TEST (QuellisLink, framesFromTheSendingThreadAndRegistrationsNeverInterleave)
     }
 
     auto& listener = fixture.listener;
-    ASSERT_TRUE (listener.waitFor ([&] { return listener.getRegistrations().size() == (size_t) rounds + 1; }));
+    ASSERT_TRUE (listener.waitFor ([&]
+                                   { return listener.getRegistrations().size() == (size_t) rounds + 1; }));
     pumpPending();
     EXPECT_EQ (listener.getNumMalformed(), 0);
     EXPECT_EQ (listener.getRegistrations().back().name, "Name " + std::to_string (rounds - 1));

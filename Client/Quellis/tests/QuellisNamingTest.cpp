@@ -6,63 +6,73 @@ using namespace QuellisTest;
 
 namespace
 {
-    std::string stateText (const juce::String& name, bool userSet, bool mono, const juce::String& track)
-    {
-        juce::ValueTree tree ("QuellisState");
-        tree.setProperty ("name", name, nullptr);
-        tree.setProperty ("userSetName", userSet, nullptr);
-        tree.setProperty ("isMono", mono, nullptr);
-        tree.setProperty ("trackName", track, nullptr);
-        return tree.createXml()->toString().toStdString();
-    }
+std::string stateText (const juce::String& name, bool userSet, bool mono, const juce::String& track)
+{
+    juce::ValueTree tree ("QuellisState");
+    tree.setProperty ("name", name, nullptr);
+    tree.setProperty ("userSetName", userSet, nullptr);
+    tree.setProperty ("isMono", mono, nullptr);
+    tree.setProperty ("trackName", track, nullptr);
+    return tree.createXml()->toString().toStdString();
+}
 
-    void restore (QuellisAudioProcessor& p, const std::string& text)
-    {
-        p.setStateInformation (text.data(), (int) text.size());
-    }
+void restore (QuellisAudioProcessor& p, const std::string& text)
+{
+    p.setStateInformation (text.data(), (int) text.size());
+}
 
-    void reportTrack (QuellisAudioProcessor& p, const juce::String& name)
-    {
-        juce::AudioProcessor::TrackProperties props;
-        props.name = name;
-        p.updateTrackProperties (props);
-    }
+void reportTrack (QuellisAudioProcessor& p, const juce::String& name)
+{
+    juce::AudioProcessor::TrackProperties props;
+    props.name = name;
+    p.updateTrackProperties (props);
+}
 
-    std::string savedState (QuellisAudioProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block.toString().toStdString();
-    }
+std::string savedState (QuellisAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block.toString().toStdString();
+}
 
-    struct Op
+struct Op
+{
+    enum Kind
     {
-        enum Kind
-        {
-            track,
-            type,
-            clear,
-            mono,
-            restoreState
-        };
-
-        Kind kind;
-        juce::String text;
-        bool flag = false;
+        track,
+        type,
+        clear,
+        mono,
+        restoreState
     };
 
-    void apply (QuellisAudioProcessor& p, const Op& op)
+    Kind kind;
+    juce::String text;
+    bool flag = false;
+};
+
+void apply (QuellisAudioProcessor& p, const Op& op)
+{
+    switch (op.kind)
     {
-        switch (op.kind)
-        {
-            case Op::track:        reportTrack (p, op.text); break;
-            case Op::type:         p.setUserName (op.text); break;
-            case Op::clear:        p.clearUserName(); break;
-            case Op::mono:         p.setMono (op.flag); break;
-            case Op::restoreState: restore (p, op.text.toStdString()); break;
-        }
+        case Op::track:
+            reportTrack (p, op.text);
+            break;
+        case Op::type:
+            p.setUserName (op.text);
+            break;
+        case Op::clear:
+            p.clearUserName();
+            break;
+        case Op::mono:
+            p.setMono (op.flag);
+            break;
+        case Op::restoreState:
+            restore (p, op.text.toStdString());
+            break;
     }
 }
+} // namespace
 
 TEST (QuellisNaming, followsTheSequenceRulesForTrackTypedAndRestoredNames)
 {

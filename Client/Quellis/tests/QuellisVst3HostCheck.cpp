@@ -10,141 +10,141 @@
 
 namespace
 {
-    int passed = 0;
-    int failed = 0;
+int passed = 0;
+int failed = 0;
 
-    void check (bool condition, const juce::String& what)
+void check (bool condition, const juce::String& what)
+{
+    std::cout << (condition ? "  ok   " : "  FAIL ") << what << std::endl;
+    (condition ? passed : failed)++;
+}
+
+const juce::String xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+
+/** The Quellis part of the component state: everything before the wrapper's own trailer,
+    which starts with a zero byte.
+*/
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState, juce::MemoryBlock* trailer = nullptr)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock blob;
+    blob.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    const auto end = std::find (bytes, bytes + blob.getSize(), '\0');
+
+    if (trailer != nullptr)
+        trailer->replaceAll (end, (size_t) (bytes + blob.getSize() - end));
+
+    return juce::MemoryBlock (bytes, (size_t) (end - bytes));
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::String& quellisXml)
+{
+    juce::MemoryBlock trailer;
+    componentState (hostState, &trailer);
+
+    juce::MemoryBlock blob (quellisXml.toRawUTF8(), quellisXml.getNumBytesAsUTF8());
+    blob.append (trailer.getData(), trailer.getSize());
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (blob.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+/** The class entries of the bundle's factory, read straight from the module. */
+juce::StringArray factoryClasses (const juce::File& bundle)
+{
+    juce::StringArray classes;
+    juce::DynamicLibrary module;
+
+    if (!module.open (bundle.getChildFile ("Contents/x86_64-linux/Quellis.so").getFullPathName()))
+        return classes;
+
+    using EntryFn = bool (*) (void*);
+    using ExitFn = bool (*)();
+    using FactoryFn = Steinberg::IPluginFactory* (*) ();
+    auto entry = reinterpret_cast<EntryFn> (module.getFunction ("ModuleEntry"));
+    auto exit = reinterpret_cast<ExitFn> (module.getFunction ("ModuleExit"));
+    auto getFactory = reinterpret_cast<FactoryFn> (module.getFunction ("GetPluginFactory"));
+
+    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry (module.getNativeHandle()))
+        return classes;
+
+    if (auto* factory = getFactory())
     {
-        std::cout << (condition ? "  ok   " : "  FAIL ") << what << std::endl;
-        (condition ? passed : failed)++;
-    }
+        Steinberg::IPluginFactory2* factory2 = nullptr;
 
-    const juce::String xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
-
-    /** The Quellis part of the component state: everything before the wrapper's own trailer,
-        which starts with a zero byte.
-    */
-    juce::MemoryBlock componentState (const juce::MemoryBlock& hostState, juce::MemoryBlock* trailer = nullptr)
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-            return {};
-
-        juce::MemoryBlock blob;
-        blob.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
-
-        const auto* bytes = static_cast<const char*> (blob.getData());
-        const auto end = std::find (bytes, bytes + blob.getSize(), '\0');
-
-        if (trailer != nullptr)
-            trailer->replaceAll (end, (size_t) (bytes + blob.getSize() - end));
-
-        return juce::MemoryBlock (bytes, (size_t) (end - bytes));
-    }
-
-    juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::String& quellisXml)
-    {
-        juce::MemoryBlock trailer;
-        componentState (hostState, &trailer);
-
-        juce::MemoryBlock blob (quellisXml.toRawUTF8(), quellisXml.getNumBytesAsUTF8());
-        blob.append (trailer.getData(), trailer.getSize());
-
-        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        auto* component = xml->getChildByName ("IComponent");
-        component->deleteAllTextElements();
-        component->addTextElement (blob.toBase64Encoding());
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
-    }
-
-    /** The class entries of the bundle's factory, read straight from the module. */
-    juce::StringArray factoryClasses (const juce::File& bundle)
-    {
-        juce::StringArray classes;
-        juce::DynamicLibrary module;
-
-        if (! module.open (bundle.getChildFile ("Contents/x86_64-linux/Quellis.so").getFullPathName()))
-            return classes;
-
-        using EntryFn = bool (*) (void*);
-        using ExitFn = bool (*)();
-        using FactoryFn = Steinberg::IPluginFactory* (*)();
-        auto entry = reinterpret_cast<EntryFn> (module.getFunction ("ModuleEntry"));
-        auto exit = reinterpret_cast<ExitFn> (module.getFunction ("ModuleExit"));
-        auto getFactory = reinterpret_cast<FactoryFn> (module.getFunction ("GetPluginFactory"));
-
-        if (entry == nullptr || exit == nullptr || getFactory == nullptr || ! entry (module.getNativeHandle()))
-            return classes;
-
-        if (auto* factory = getFactory())
+        if (factory->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2) == Steinberg::kResultOk && factory2 != nullptr)
         {
-            Steinberg::IPluginFactory2* factory2 = nullptr;
-
-            if (factory->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2) == Steinberg::kResultOk && factory2 != nullptr)
+            for (Steinberg::int32 i = 0; i < factory2->countClasses(); ++i)
             {
-                for (Steinberg::int32 i = 0; i < factory2->countClasses(); ++i)
-                {
-                    Steinberg::PClassInfo2 info;
+                Steinberg::PClassInfo2 info;
 
-                    if (factory2->getClassInfo2 (i, &info) == Steinberg::kResultOk)
-                        classes.add (juce::String (info.category) + " / " + info.name + " / " + info.subCategories
-                                     + " / " + info.vendor + " / " + info.version + " / " + info.sdkVersion);
-                }
-
-                factory2->release();
+                if (factory2->getClassInfo2 (i, &info) == Steinberg::kResultOk)
+                    classes.add (juce::String (info.category) + " / " + info.name + " / " + info.subCategories
+                                 + " / " + info.vendor + " / " + info.version + " / " + info.sdkVersion);
             }
 
-            factory->release();
+            factory2->release();
         }
 
-        exit();
-        return classes;
+        factory->release();
     }
 
-    bool passesAudioThrough (juce::AudioPluginInstance& instance, int seed)
-    {
-        juce::Random random (seed);
-        juce::MidiBuffer midi;
-
-        for (int block = 0; block < 8; ++block)
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
-            const auto original = buffer;
-            instance.processBlock (buffer, midi);
-
-            for (int c = 0; c < 2; ++c)
-                if (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 512 * sizeof (float)) != 0)
-                    return false;
-        }
-
-        return true;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::PluginDescription& d)
-    {
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (d, 48000.0, 512, error);
-
-        if (instance == nullptr)
-        {
-            std::cout << "  could not load: " << error << std::endl;
-            return nullptr;
-        }
-
-        instance->enableAllBuses();
-        instance->prepareToPlay (48000.0, 512);
-        return instance;
-    }
+    exit();
+    return classes;
 }
+
+bool passesAudioThrough (juce::AudioPluginInstance& instance, int seed)
+{
+    juce::Random random (seed);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+        const auto original = buffer;
+        instance.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            if (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 512 * sizeof (float)) != 0)
+                return false;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::PluginDescription& d)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (d, 48000.0, 512, error);
+
+    if (instance == nullptr)
+    {
+        std::cout << "  could not load: " << error << std::endl;
+        return nullptr;
+    }
+
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+    return instance;
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -172,7 +172,7 @@ int main (int argc, char** argv)
     check (d.manufacturerName == "Halvorin", "its maker is Halvorin");
     check (d.version == "1.0.2", "its version is 1.0.2");
     check (d.category == "Fx|Mono|Stereo|Tools", "its categories are Fx|Mono|Stereo|Tools");
-    check (! d.isInstrument && d.numInputChannels == 2 && d.numOutputChannels == 2, "a stereo effect");
+    check (!d.isInstrument && d.numInputChannels == 2 && d.numOutputChannels == 2, "a stereo effect");
 
     const auto classes = factoryClasses (juce::File (argv[1]));
 
