@@ -232,18 +232,14 @@ bool SourceLinkConnection::connectToSocket (const juce::String& hostName, int po
     newLink->port = portNumber;
     newLink->open = true;
 
-    auto newReader = std::make_unique<Reader> (newLink, target);
-    auto* readerToStart = newReader.get();
+    const std::lock_guard<std::mutex> lock (linkLock);
+    link = newLink;
+    reader = std::make_unique<Reader> (newLink, target);
 
-    {
-        const std::lock_guard<std::mutex> lock (linkLock);
-        link = newLink;
-        reader = std::move (newReader);
-    }
-
-    // Posted before the reader can post anything, so connectionMade always comes first.
+    // Posted before the reader can post anything, so connectionMade always comes first. The
+    // reader starts under the lock, so a disconnect on another thread always finds it running.
     CallbackTarget::post (target, CallbackTarget::Kind::made);
-    readerToStart->startThread();
+    reader->startThread();
     return true;
 }
 

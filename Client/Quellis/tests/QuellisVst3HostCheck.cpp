@@ -91,8 +91,8 @@ juce::StringArray factoryClasses (const juce::File& bundle)
                 Steinberg::PClassInfo2 info;
 
                 if (factory2->getClassInfo2 (i, &info) == Steinberg::kResultOk)
-                    classes.add (juce::String (info.category) + " / " + info.name + " / " + info.subCategories
-                                 + " / " + info.vendor + " / " + info.version + " / " + info.sdkVersion);
+                    classes.add (juce::String (info.category) + " / " + juce::String (info.name) + " / " + juce::String (info.subCategories) + " / "
+                                 + juce::String (info.vendor) + " / " + juce::String (info.version) + " / " + juce::String (info.sdkVersion));
             }
 
             factory2->release();
