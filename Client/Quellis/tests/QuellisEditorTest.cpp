@@ -199,6 +199,7 @@ TEST (QuellisEditor, controlsDriveTheNamingOperations)
 
 TEST (QuellisEditor, statusFollowsTheLinkDownAndUpAgain)
 {
+    LogCapture log;
     TestSourceListener listener;
     ASSERT_NE (listener.start(), 0);
     EditorFixture f (listener.getPort());
@@ -218,7 +219,9 @@ TEST (QuellisEditor, statusFollowsTheLinkDownAndUpAgain)
     const auto port = listener.getPort();
     listener.stop();
     ASSERT_TRUE (pumpUntil ([&]
-                            { return !f.processor.connected.load(); }));
+                            { return !f.processor.connected.load(); }))
+        << "accepted " << listener.getNumAccepted() << ", socket open " << f.processor.isConnected()
+        << ", log: " << log.getLines().joinIntoString ("|");
     expectStatus ("Not connected", 0xff808080);
 
     ASSERT_EQ (listener.start (port), port);

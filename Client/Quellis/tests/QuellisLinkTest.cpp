@@ -355,7 +355,9 @@ TEST (QuellisLink, dropsTheLinkOnFramesItMustNotTrustAndIgnoresOddOnes)
             // A good reply after it shows that the odd frame was read past.
             ASSERT_TRUE (fixture.listener.sendRawToNewest (registrationReply ("After")));
             ASSERT_TRUE (pumpUntil ([&]
-                                    { return processor.getSourceName() == "After"; }));
+                                    { return processor.getSourceName() == "After"; }))
+                << "accepted " << fixture.listener.getNumAccepted() << ", name " << processor.getSourceName()
+                << ", log: " << fixture.log.getLines().joinIntoString ("|");
             EXPECT_TRUE (processor.connected.load());
             EXPECT_EQ (fixture.listener.getNumAccepted(), 1);
         }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 namespace juce
@@ -155,18 +156,114 @@ juce::MemoryBlock frame (const void* payload, size_t size, juce::uint32 magic)
 }
 
 //==============================================================================
+// The listener works on plain sockets: JUCE 7.0.5's listener leaks a connection that accept()
+// returns while the listener is being closed, and that connection would then stay up with
+// nobody reading it.
+namespace
+{
+    bool sendAll (int fd, const void* data, size_t size)
+    {
+        auto* bytes = static_cast<const char*> (data);
+
+        while (size > 0)
+        {
+            const auto sent = ::send (fd, bytes, size, MSG_NOSIGNAL);
+
+            if (sent < 0 && errno == EINTR)
+                continue;
+
+            if (sent <= 0)
+                return false;
+
+            bytes += sent;
+            size -= (size_t) sent;
+        }
+
+        return true;
+    }
+
+    bool receiveAll (int fd, void* data, size_t size)
+    {
+        auto* bytes = static_cast<char*> (data);
+
+        while (size > 0)
+        {
+            const auto got = ::recv (fd, bytes, size, 0);
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0)
+                return false;
+
+            bytes += got;
+            size -= (size_t) got;
+        }
+
+        return true;
+    }
+
+    /** A listening socket on 127.0.0.1, or -1. */
+    int listenOn (int port)
+    {
+        const auto fd = ::socket (AF_INET, SOCK_STREAM, 0);
+
+        if (fd < 0)
+            return -1;
+
+        const int reuse = 1;
+        ::setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof (reuse));
+
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        address.sin_port = htons ((uint16_t) port);
+
+        if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (fd, 64) != 0)
+        {
+            ::close (fd);
+            return -1;
+        }
+
+        return fd;
+    }
+
+    int boundPort (int fd)
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof (address);
+        return ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0 ? ntohs (address.sin_port) : 0;
+    }
+
+    /** The first port that the system hands out on its own, for binding to port 0 and as the
+        local end of outgoing connections.
+    */
+    int firstEphemeralPort()
+    {
+        const auto range = juce::StringArray::fromTokens (juce::File ("/proc/sys/net/ipv4/ip_local_port_range").loadFileAsString(), true);
+        const auto first = range.isEmpty() ? 0 : range[0].getIntValue();
+        return first > 11000 ? first : 32768;
+    }
+} // namespace
+
 struct TestSourceListener::Connection
 {
     int id = 0;
-    std::unique_ptr<juce::StreamingSocket> socket;
+    int fd = -1;
     std::mutex writeLock;
     bool registered = false;
     std::string name;
 
-    bool write (const void* data, int size)
+    ~Connection()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool write (const void* data, size_t size)
     {
         const std::lock_guard<std::mutex> l (writeLock);
-        return socket->write (data, size) == size;
+        return sendAll (fd, data, size);
     }
 };
 
@@ -180,12 +277,30 @@ TestSourceListener::~TestSourceListener()
 int TestSourceListener::start (int portToUse)
 {
     stop();
-    listener = std::make_unique<juce::StreamingSocket>();
+    port = 0;
 
-    if (!listener->createListener (portToUse, "127.0.0.1"))
+    // A listener of ours takes a port below the system's ephemeral range: one that another
+    // test process binding port 0 cannot be handed while ours is briefly stopped, and that a
+    // client dialling it cannot end up connected to itself on.
+    if (portToUse == 0)
+    {
+        // Seeded by the process too, so test processes started together try different ports.
+        juce::Random random ((juce::int64)::getpid() * 7919 + juce::Time::getHighResolutionTicks());
+        const auto limit = firstEphemeralPort();
+
+        for (int attempt = 0; attempt < 200 && listenFd < 0; ++attempt)
+            listenFd = listenOn (10000 + random.nextInt (limit - 10000));
+    }
+    else
+    {
+        listenFd = listenOn (portToUse);
+    }
+
+    if (listenFd < 0)
         return 0;
 
-    port = listener->getBoundPort();
+    port = boundPort (listenFd);
+    stopping = false;
     acceptThread = std::thread ([this]
                                 { acceptLoop(); });
     return port;
@@ -193,13 +308,21 @@ int TestSourceListener::start (int portToUse)
 
 void TestSourceListener::stop()
 {
-    if (listener != nullptr)
-        listener->close();
+    if (listenFd >= 0)
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            stopping = true;
+        }
 
-    if (acceptThread.joinable())
-        acceptThread.join();
+        ::shutdown (listenFd, SHUT_RDWR);
 
-    listener.reset();
+        if (acceptThread.joinable())
+            acceptThread.join();
+
+        ::close (listenFd);
+        listenFd = -1;
+    }
 
     std::vector<std::shared_ptr<Connection>> toClose;
     std::vector<std::thread> toJoin;
@@ -211,7 +334,7 @@ void TestSourceListener::stop()
     }
 
     for (auto& c : toClose)
-        c->socket->close();
+        ::shutdown (c->fd, SHUT_RDWR);
 
     for (auto& t : toJoin)
         t.join();
@@ -221,15 +344,24 @@ void TestSourceListener::acceptLoop()
 {
     for (;;)
     {
-        std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
+        const auto fd = ::accept (listenFd, nullptr, nullptr);
 
-        if (socket == nullptr || !listener->isConnected())
+        if (fd < 0 && errno == EINTR)
+            continue;
+
+        if (fd < 0)
             return;
 
-        auto connection = std::make_shared<Connection>();
-        connection->socket = std::move (socket);
-
         const std::lock_guard<std::mutex> l (lock);
+
+        if (stopping)
+        {
+            ::close (fd);
+            return;
+        }
+
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
         connection->id = ++numAccepted;
         connections.push_back (connection);
         readers.emplace_back ([this, connection]
@@ -241,13 +373,11 @@ void TestSourceListener::acceptLoop()
 
 void TestSourceListener::readLoop (std::shared_ptr<Connection> connection)
 {
-    auto& socket = *connection->socket;
-
     for (;;)
     {
         juce::uint32 header[2];
 
-        if (socket.read (header, (int) sizeof (header), true) != (int) sizeof (header))
+        if (!receiveAll (connection->fd, header, sizeof (header)))
             return;
 
         const auto magic = juce::ByteOrder::swapIfBigEndian (header[0]);
@@ -264,7 +394,7 @@ void TestSourceListener::readLoop (std::shared_ptr<Connection> connection)
 
         std::vector<char> payload (size);
 
-        if (size > 0 && socket.read (payload.data(), (int) size, true) != (int) size)
+        if (size > 0 && !receiveAll (connection->fd, payload.data(), size))
             return;
 
         SourceAudio::msg_base message;
@@ -311,6 +441,9 @@ void TestSourceListener::handle (Connection& connection, const SourceAudio::msg_
             connection.registered = true;
             connection.name = name;
             answer = name;
+
+            // Counted with the registration, so whoever sees the one also waits for the other.
+            ++numReplies;
         }
         else if (message.id() == SourceAudio::msg_base::AUDIO)
         {
@@ -322,20 +455,15 @@ void TestSourceListener::handle (Connection& connection, const SourceAudio::msg_
         changed.notify_all();
     }
 
-    if (message.id() == SourceAudio::msg_base::REG_REQ && answerRegistrations)
+    if (message.id() == SourceAudio::msg_base::REG_REQ)
     {
-        {
-            const std::lock_guard<std::mutex> l (lock);
-            ++numReplies;
-        }
-
         SourceAudio::msg_base reply;
         reply.set_id (SourceAudio::msg_base::REG_RSP);
         reply.mutable_register_rsp()->set_name (answer);
         reply.mutable_register_rsp()->set_source_id (connection.id);
         const auto bytes = reply.SerializeAsString();
         const auto framed = frame (bytes.data(), bytes.size());
-        connection.write (framed.getData(), (int) framed.getSize());
+        connection.write (framed.getData(), framed.getSize());
     }
 }
 
@@ -409,7 +537,7 @@ bool TestSourceListener::sendRawToNewest (const juce::MemoryBlock& bytes)
         newest = connections.back();
     }
 
-    return newest->write (bytes.getData(), (int) bytes.getSize());
+    return newest->write (bytes.getData(), bytes.getSize());
 }
 
 //==============================================================================

@@ -127,9 +127,6 @@ public:
     /** Writes raw bytes to the newest connection. */
     bool sendRawToNewest (const juce::MemoryBlock& bytes);
 
-    /** When false, registrations get no answer. */
-    std::atomic<bool> answerRegistrations{ true };
-
 private:
     struct Connection;
 
@@ -137,7 +134,8 @@ private:
     void readLoop (std::shared_ptr<Connection> connection);
     void handle (Connection& connection, const SourceAudio::msg_base& message);
 
-    std::unique_ptr<juce::StreamingSocket> listener;
+    int listenFd = -1;
+    bool stopping = false;
     std::thread acceptThread;
     int port = 0;
 
