@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 using namespace QuellisTest;
 
@@ -386,4 +387,50 @@ TEST (QuellisLink, framesFromTheSendingThreadAndRegistrationsNeverInterleave)
     EXPECT_EQ (listener.getRegistrations().back().name, "Name " + std::to_string (rounds - 1));
     EXPECT_TRUE (fixture.processor->connected.load());
     EXPECT_EQ (listener.getNumAccepted(), 1);
+}
+
+TEST (QuellisLink, numbersTheStreamFromThePlayHeadOrCountsFromZeroWithoutOne)
+{
+    struct Case
+    {
+        const char* title;
+        bool hasPlayHead;
+        bool hasPosition;
+        std::optional<juce::int64> time;
+        juce::int64 firstNumber;
+    };
+
+    const Case cases[] = {
+        { "a play head with a time in samples", true, true, 5000, 5000 },
+        { "a play head with a position but no time", true, true, std::nullopt, 0 },
+        { "a play head without a position", true, false, std::nullopt, 0 },
+        { "no play head", false, false, std::nullopt, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        ConnectedProcessor fixture (2, 48000.0, 256);
+        fixture.playHead.hasPosition = c.hasPosition;
+        fixture.playHead.timeInSamples = c.time;
+        fixture.processor->setPlayHead (c.hasPlayHead ? &fixture.playHead : nullptr);
+
+        for (int b = 0; b < 3; ++b)
+        {
+            auto block = makeNoise (2, 256, b);
+            fixture.processAndSync (block);
+
+            if (c.time.has_value())
+                fixture.playHead.timeInSamples = *c.time + (b + 1) * 256;
+        }
+
+        const auto runs = fixture.listener.getAudio();
+        std::vector<juce::int64> channel0;
+
+        for (const auto& run : runs)
+            if (run.chan == 0)
+                channel0.push_back (run.firstSample);
+
+        EXPECT_EQ (channel0, (std::vector<juce::int64>{ c.firstNumber, c.firstNumber + 256, c.firstNumber + 512 }));
+    }
 }
