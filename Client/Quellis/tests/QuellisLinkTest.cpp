@@ -434,3 +434,46 @@ TEST (QuellisLink, numbersTheStreamFromThePlayHeadOrCountsFromZeroWithoutOne)
         EXPECT_EQ (channel0, (std::vector<juce::int64>{ c.firstNumber, c.firstNumber + 256, c.firstNumber + 512 }));
     }
 }
+
+// Samples that wait in ring 1 when mono is switched on stay there, and go out with their old
+// numbers once mono is off again; the block that joins them continues their count.
+TEST (QuellisLink, samplesLeftInTheRightRingByMonoGoOutWithTheirOldNumbersLater)
+{
+    ConnectedProcessor fixture (2, 48000.0, 128);
+    auto& listener = fixture.listener;
+    auto& processor = *fixture.processor;
+    const auto port = listener.getPort();
+    juce::MidiBuffer midi;
+
+    // Queue one block in both rings while the socket is down, so nothing drains them yet.
+    listener.stop();
+    ASSERT_TRUE (pollUntil ([&]
+                            { return !processor.isConnected(); }));
+    fixture.playHead.timeInSamples = 1000;
+    auto first = makeNoise (2, 128, 1);
+    processor.processBlock (first, midi);
+    processor.setMono (true);
+
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return !processor.connected.load(); }));
+    ASSERT_EQ (listener.start (port), port);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return processor.connected.load() && listener.getRegistrations().size() == 2; }));
+    EXPECT_EQ (listener.getRegistrations().back().numChannels, 1);
+    ASSERT_TRUE (listener.waitFor ([&]
+                                   { return samplesReceived (listener, 0) == 128; }));
+    EXPECT_EQ (processor.getQueuedSamples (1), 128);
+
+    processor.setMono (false);
+    fixture.playHead.timeInSamples = 5000;
+    auto second = makeNoise (2, 128, 2);
+    fixture.processAndSync (second);
+
+    const auto streams = byChannel (listener.getAudio(), 2);
+    EXPECT_EQ (streams.at (0).numbers.front(), 1000);
+    EXPECT_EQ (streams.at (0).numbers[128], 5000);
+    ASSERT_EQ (streams.at (1).numbers.size(), 256u);
+    EXPECT_EQ (streams.at (1).numbers.front(), 1000);
+    EXPECT_EQ (streams.at (1).numbers[128], 1128);
+    EXPECT_TRUE (sameBits (streams.at (1).samples.data(), first.getReadPointer (1), 128));
+}
