@@ -1,0 +1,37 @@
+# Panel framework and widgets: the panel base, the control batching and every widget the
+# equipment panels and tabs are built from.
+set(framework_dir ${CMAKE_CURRENT_LIST_DIR})
+
+target_sources(ferrolux_shared PRIVATE
+    ${framework_dir}/BuiltInImages.cpp
+    ${framework_dir}/ComboBoxCustom.cpp
+    ${framework_dir}/EquipImages.cpp
+    ${framework_dir}/FillBitMapIndicator.cpp
+    ${framework_dir}/FillLEDIndicator.cpp
+    ${framework_dir}/FrameMaths.cpp
+    ${framework_dir}/Indicator.cpp
+    ${framework_dir}/LED.cpp
+    ${framework_dir}/LEDArray.cpp
+    ${framework_dir}/RadioButton.cpp
+    ${framework_dir}/RGBIndicator.cpp
+    ${framework_dir}/SliderContinuous.cpp
+    ${framework_dir}/SliderCustom.cpp
+    ${framework_dir}/SliderDiscrete.cpp
+    ${framework_dir}/SliderTextBox.cpp
+    ${framework_dir}/SwitchCustom.cpp
+    ${framework_dir}/SwitchDiscrete.cpp
+    ${framework_dir}/TextButtonCustom.cpp)
+
+add_executable(framework_tests
+    ${framework_dir}/tests/FrameMathsTest.cpp
+    ${framework_dir}/tests/EquipImagesTest.cpp
+    ${framework_dir}/tests/WidgetTest.cpp
+    ${framework_dir}/tests/TestFixtures.cpp)
+target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
+# The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.
+set(FERROLUX_IMAGESET_DIR ${CMAKE_BINARY_DIR}/imageset)
+target_compile_definitions(framework_tests PRIVATE
+    FERROLUX_TEST_IMAGESET_DIR="${FERROLUX_IMAGESET_DIR}"
+    FERROLUX_TEST_ARTEFACT_DIR="${CMAKE_BINARY_DIR}/test-artefacts")
+gtest_discover_tests(framework_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "FERROLUX_COMMON_DATA_DIR=${FERROLUX_IMAGESET_DIR}")
