@@ -3,6 +3,7 @@
 set(framework_dir ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(ferrolux_shared PRIVATE
+    ${framework_dir}/BufferGraph.cpp
     ${framework_dir}/BuiltInImages.cpp
     ${framework_dir}/ComboBoxCustom.cpp
     ${framework_dir}/EquipImages.cpp
@@ -12,6 +13,11 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/Indicator.cpp
     ${framework_dir}/LED.cpp
     ${framework_dir}/LEDArray.cpp
+    ${framework_dir}/MenuItem.cpp
+    ${framework_dir}/MeterComp.cpp
+    ${framework_dir}/MyLookAndFeel.cpp
+    ${framework_dir}/OverlayDialog.cpp
+    ${framework_dir}/PopupMenuSupport.cpp
     ${framework_dir}/RadioButton.cpp
     ${framework_dir}/RGBIndicator.cpp
     ${framework_dir}/SliderContinuous.cpp
@@ -26,6 +32,10 @@ add_executable(framework_tests
     ${framework_dir}/tests/FrameMathsTest.cpp
     ${framework_dir}/tests/EquipImagesTest.cpp
     ${framework_dir}/tests/WidgetTest.cpp
+    ${framework_dir}/tests/OverlayDialogTest.cpp
+    ${framework_dir}/tests/LookAndFeelTest.cpp
+    ${framework_dir}/tests/GraphAndMeterTest.cpp
+    ${framework_dir}/tests/PanelRenderTest.cpp
     ${framework_dir}/tests/TestFixtures.cpp)
 target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
 # The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.

@@ -1,0 +1,113 @@
+#include "PopupMenuSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+juce::Component* getPopupMenuParent (juce::Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_AAX)
+        return nullptr;
+
+    if (component->getParentComponent() == nullptr)
+        return component;
+
+    for (auto* c = component->getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<juce::AudioProcessorEditor*> (c) != nullptr)
+            return c;
+
+    return component->getTopLevelComponent();
+}
+
+PopupMenuRestFix::PopupMenuRestFix (juce::Component& menuWindow)
+    : window (&menuWindow),
+      lastPosition (getPointerPosition())
+{
+    window->addComponentListener (this);
+    startTimer (15);
+}
+
+PopupMenuRestFix::~PopupMenuRestFix()
+{
+    stopTimer();
+
+    if (window != nullptr)
+        window->removeComponentListener (this);
+}
+
+juce::Point<float> PopupMenuRestFix::getPointerPosition()
+{
+    const auto position = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+
+    if (juce::approximatelyEqual (scale, 1.0f))
+        return position;
+
+    return position / scale;
+}
+
+void PopupMenuRestFix::componentBeingDeleted (juce::Component& component)
+{
+    stopTimer();
+    component.removeComponentListener (this);
+    window = nullptr;
+    delete this;
+}
+
+void PopupMenuRestFix::timerCallback()
+{
+    if (window == nullptr || ! window->isShowing())
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto p = getPointerPosition();
+
+    if (juce::Desktop::getInstance().getMainMouseSource().isDragging()
+        || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        rested = true;
+        return;
+    }
+
+    if (lastPosition.getDistanceFrom (p) > 2.0f)
+    {
+        lastPosition = p;
+        lastMoveTime = now;
+        rested = false;
+        return;
+    }
+
+    if (rested || now - lastMoveTime < 40)
+        return;
+
+    rested = true;
+    const auto q = window->getLocalPoint (nullptr, p);
+
+    if (! window->reallyContains (q.roundToInt(), true))
+        return;
+
+    const auto dx = window->reallyContains (juce::Point<float> (q.x - 3.0f, q.y).roundToInt(), true) ? -3.0f : 3.0f;
+    juce::Component::SafePointer<juce::Component> safeWindow (window);
+    sendMouseMove ({ q.x + dx, q.y });
+
+    if (safeWindow != nullptr && window != nullptr)
+        sendMouseMove (q);
+}
+
+void PopupMenuRestFix::sendMouseMove (juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(),
+                                  position,
+                                  juce::ModifierKeys::currentModifiers,
+                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  window,
+                                  window,
+                                  now,
+                                  position,
+                                  now,
+                                  0,
+                                  false);
+    window->mouseMove (event);
+}
