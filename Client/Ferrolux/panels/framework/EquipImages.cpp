@@ -1,5 +1,7 @@
 #include "EquipImages.h"
 
+#include "Paths.h"
+
 namespace EquipImages
 {
     const juce::String appSupportPath { "Application Support/Halvorin/Ferrolux/" };
@@ -34,13 +36,7 @@ namespace EquipImages
 
     juce::File getSupportFolder()
     {
-        const auto overridden = juce::SystemStats::getEnvironmentVariable ("FERROLUX_COMMON_DATA_DIR", {});
-
-        if (overridden.isNotEmpty() && juce::File::isAbsolutePath (overridden))
-            return juce::File (overridden);
-
-        return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
-            .getChildFile (appSupportPath);
+        return Paths::commonSupportDir();
     }
 
     juce::File resolve (const juce::String& pathBelowSupportFolder)
@@ -48,10 +44,20 @@ namespace EquipImages
         if (pathBelowSupportFolder.startsWithChar ('/') || pathBelowSupportFolder.startsWithChar ('\\'))
             return {};
 
-        const auto root = getSupportFolder();
+        // Images may have a root of their own (FERROLUX_IMAGES_DIR); everything else lies
+        // directly below the support folder.
+        auto segments = juce::StringArray::fromTokens (pathBelowSupportFolder, "/", {});
+        auto root = getSupportFolder();
+
+        if (segments.size() > 1 && segments[0] == "Images")
+        {
+            root = Paths::imagesDir();
+            segments.remove (0);
+        }
+
         auto target = root;
 
-        for (const auto& segment : juce::StringArray::fromTokens (pathBelowSupportFolder, "/", {}))
+        for (const auto& segment : segments)
         {
             if (! isPlainSegment (segment))
                 return {};

@@ -4,10 +4,11 @@
 
 /*  Where run-time images live and how they are loaded.
 
-    Every image the panels and tabs show lies below one support folder, by default
-    "Application Support/Halvorin/Ferrolux/" in the all-users application-data folder.
-    Tests and development builds point FERROLUX_COMMON_DATA_DIR at a folder of their own
-    (on Linux the all-users folder belongs to root), which then stands for the support folder.
+    Every image the panels and tabs show lies below the "Images" folder of the all-users
+    support folder (Paths::commonSupportDir, "Application Support/Halvorin/Ferrolux/" in the
+    all-users application-data folder). Tests and development builds point
+    FERROLUX_COMMON_DATA_DIR (or FERROLUX_IMAGES_DIR) at a folder of their own, since on
+    Linux the all-users folder belongs to root.
 */
 namespace EquipImages
 {

@@ -6,6 +6,8 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/BufferGraph.cpp
     ${framework_dir}/BuiltInImages.cpp
     ${framework_dir}/ComboBoxCustom.cpp
+    ${framework_dir}/ControlMgr.cpp
+    ${framework_dir}/EquipComp.cpp
     ${framework_dir}/EquipImages.cpp
     ${framework_dir}/FillBitMapIndicator.cpp
     ${framework_dir}/FillLEDIndicator.cpp
@@ -36,6 +38,9 @@ add_executable(framework_tests
     ${framework_dir}/tests/LookAndFeelTest.cpp
     ${framework_dir}/tests/GraphAndMeterTest.cpp
     ${framework_dir}/tests/PanelRenderTest.cpp
+    ${framework_dir}/tests/SessionFixture.cpp
+    ${framework_dir}/tests/ControlMgrTest.cpp
+    ${framework_dir}/tests/EquipCompTest.cpp
     ${framework_dir}/tests/TestFixtures.cpp)
 target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
 # The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.
