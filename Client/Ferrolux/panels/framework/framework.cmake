@@ -9,6 +9,7 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/ControlMgr.cpp
     ${framework_dir}/EquipComp.cpp
     ${framework_dir}/EquipImages.cpp
+    ${framework_dir}/EquipMenuItem.cpp
     ${framework_dir}/FillBitMapIndicator.cpp
     ${framework_dir}/FillLEDIndicator.cpp
     ${framework_dir}/FrameMaths.cpp
@@ -17,6 +18,7 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/LEDArray.cpp
     ${framework_dir}/MenuItem.cpp
     ${framework_dir}/MeterComp.cpp
+    ${framework_dir}/MeterGainComp.cpp
     ${framework_dir}/MyLookAndFeel.cpp
     ${framework_dir}/OverlayDialog.cpp
     ${framework_dir}/PopupMenuSupport.cpp
@@ -41,6 +43,8 @@ add_executable(framework_tests
     ${framework_dir}/tests/SessionFixture.cpp
     ${framework_dir}/tests/ControlMgrTest.cpp
     ${framework_dir}/tests/EquipCompTest.cpp
+    ${framework_dir}/tests/MeterGainTest.cpp
+    ${framework_dir}/tests/MenuRowTest.cpp
     ${framework_dir}/tests/TestFixtures.cpp)
 target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
 # The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.
