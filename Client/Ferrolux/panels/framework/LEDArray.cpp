@@ -11,6 +11,11 @@ LEDArray::LEDArray (int meterIndexToUse, const juce::StringArray& imageFiles)
 
 void LEDArray::setBits (int value)
 {
+    setMeterValue ((double) value);
+}
+
+void LEDArray::setMeterValue (double value)
+{
     const auto mask = static_cast<juce::uint64> (lampMaskFromValue (value));
     const auto count = leds.size();
 

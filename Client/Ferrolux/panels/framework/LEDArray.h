@@ -12,6 +12,9 @@ public:
         only lamps whose state changes are touched. */
     void setBits (int value);
 
+    /** Takes a meter value as the mask: its integer part without sign, saturating (NaN: 0). */
+    void setMeterValue (double value);
+
     int getNumLeds() const noexcept { return leds.size(); }
     LED* getLed (int index) const noexcept { return leds[index]; }
 

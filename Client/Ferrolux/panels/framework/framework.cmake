@@ -21,6 +21,7 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/MeterGainComp.cpp
     ${framework_dir}/MyLookAndFeel.cpp
     ${framework_dir}/OverlayDialog.cpp
+    ${framework_dir}/PanelWidgets.cpp
     ${framework_dir}/PopupMenuSupport.cpp
     ${framework_dir}/RadioButton.cpp
     ${framework_dir}/RGBIndicator.cpp
@@ -45,6 +46,7 @@ add_executable(framework_tests
     ${framework_dir}/tests/EquipCompTest.cpp
     ${framework_dir}/tests/MeterGainTest.cpp
     ${framework_dir}/tests/MenuRowTest.cpp
+    ${framework_dir}/tests/PanelWidgetsTest.cpp
     ${framework_dir}/tests/TestFixtures.cpp)
 target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
 # The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.

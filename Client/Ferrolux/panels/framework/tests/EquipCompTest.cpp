@@ -66,10 +66,8 @@ namespace
         void refreshMeters() override
         {
             needle.setValue ((float) unit->meterValues[needle.meterIndex]);
-            lamps.setBits ((int) lampMaskOf (unit->meterValues[lamps.meterIndex]));
+            lamps.setMeterValue (unit->meterValues[lamps.meterIndex]);
         }
-
-        static juce::uint32 lampMaskOf (double v) { return (juce::uint32) juce::jlimit (0.0, 7.0, v); }
 
         SliderContinuous leftKnob, rightKnob;
         SwitchCustom leftSwitch, rightSwitch;

@@ -2,6 +2,8 @@
 #include "PopupMenuSupport.h"
 #include "TestFixtures.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -131,4 +133,36 @@ TEST (PopupMenus, parentIsTheTopLevelOrTheComponentItself)
     EXPECT_EQ (getPopupMenuParent (&leaf), &top);
     EXPECT_EQ (getPopupMenuParent (&top), &top);
     EXPECT_EQ (getPopupMenuParent (nullptr), nullptr);
+}
+
+namespace
+{
+    struct TestEditor : public juce::AudioProcessorEditor
+    {
+        explicit TestEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (200, 100); }
+    };
+}
+
+TEST (PopupMenus, parentIsTheNearestEditorBelowTheWindow)
+{
+    TestProcessor processor;
+    juce::Component window;
+    TestEditor editor (processor);
+    juce::Component row, box;
+    window.addAndMakeVisible (editor);
+    editor.addAndMakeVisible (row);
+    row.addAndMakeVisible (box);
+    EXPECT_EQ (getPopupMenuParent (&box), &editor);
+    EXPECT_EQ (getPopupMenuParent (&editor), &window);
+}
+
+TEST (PopupMenus, restFixGoesWithItsWindow)
+{
+    auto window = std::make_unique<juce::Component>();
+    new PopupMenuRestFix (*window);
+    auto* fix = new PopupMenuRestFix (*window);
+    fix->poll();  // not showing: nothing happens
+    EXPECT_TRUE (fix->hasRested());
+    window.reset();  // both fixes delete themselves (the leak detector would report them)
+    pumpMessages (20);
 }

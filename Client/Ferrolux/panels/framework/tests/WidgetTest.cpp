@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     struct Widgets : public ::testing::Test
@@ -267,6 +269,13 @@ TEST (Lamps, ledArrayLightsFromTheMaskWithoutSign)
         leds.setBits (c.bits);
         EXPECT_EQ (lit(), c.lamps);
     }
+
+    leds.setMeterValue (std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (lit(), "000000");
+    leds.setMeterValue (-1.0e300);  // saturates to the lowest int: only bit 31, beyond these lamps
+    EXPECT_EQ (lit(), "000000");
+    leds.setMeterValue (3.7);
+    EXPECT_EQ (lit(), "110000");
 
     leds.firstLedIsBitZero = false;
     leds.setBits (1);
