@@ -29,7 +29,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    std::vector<ImageSpec> specs;
+    std::vector<ImageEntry> entries;
     juce::StringArray errors;
 
     for (const auto& name : listFiles)
@@ -43,7 +43,7 @@ int main (int argc, char** argv)
         }
 
         const auto parsed = parseImageList (file.loadFileAsString(), file.getFileName(), errors);
-        specs.insert (specs.end(), parsed.begin(), parsed.end());
+        entries.insert (entries.end(), parsed.begin(), parsed.end());
     }
 
     if (! errors.isEmpty())
@@ -56,18 +56,18 @@ int main (int argc, char** argv)
     juce::JPEGImageFormat jpeg;
     jpeg.setQuality (0.9f);
 
-    for (const auto& spec : specs)
+    for (const auto& entry : entries)
     {
-        const auto target = out.getChildFile (spec.path);
+        const auto target = out.getChildFile (entry.path);
         target.getParentDirectory().createDirectory();
         const auto temp = target.getSiblingFile (target.getFileName() + ".tmp");
         temp.deleteFile();
 
         auto stream = temp.createOutputStream();
-        auto& format = spec.path.endsWithIgnoreCase (".jpg") ? static_cast<juce::ImageFileFormat&> (jpeg)
+        auto& format = entry.path.endsWithIgnoreCase (".jpg") ? static_cast<juce::ImageFileFormat&> (jpeg)
                                                              : static_cast<juce::ImageFileFormat&> (png);
 
-        if (stream == nullptr || ! format.writeImageToStream (drawImage (spec), *stream))
+        if (stream == nullptr || ! format.writeImageToStream (drawImage (entry), *stream))
         {
             std::cerr << "cannot write " << target.getFullPathName() << "\n";
             return 1;
@@ -77,6 +77,6 @@ int main (int argc, char** argv)
         temp.moveFileTo (target);
     }
 
-    std::cout << "imagegen: " << specs.size() << " images in " << out.getFullPathName() << "\n";
+    std::cout << "imagegen: " << entries.size() << " images in " << out.getFullPathName() << "\n";
     return 0;
 }

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-bool kindFromName (const juce::String& name, ImageSpec::Kind& kind)
+bool kindFromName (const juce::String& name, ImageEntry::Kind& kind)
 {
-    static const std::pair<const char*, ImageSpec::Kind> names[] = {
-        { "background", ImageSpec::Kind::background },
-        { "knob", ImageSpec::Kind::knob },
-        { "switch", ImageSpec::Kind::switchPositions },
-        { "twostate", ImageSpec::Kind::twoState },
-        { "lamp", ImageSpec::Kind::lamp },
-        { "needle", ImageSpec::Kind::needle },
-        { "bar", ImageSpec::Kind::bar },
-        { "thumb", ImageSpec::Kind::thumb },
-        { "serverbg", ImageSpec::Kind::serverBackground },
+    static const std::pair<const char*, ImageEntry::Kind> names[] = {
+        { "background", ImageEntry::Kind::background },
+        { "knob", ImageEntry::Kind::knob },
+        { "switch", ImageEntry::Kind::switchPositions },
+        { "twostate", ImageEntry::Kind::twoState },
+        { "lamp", ImageEntry::Kind::lamp },
+        { "needle", ImageEntry::Kind::needle },
+        { "bar", ImageEntry::Kind::bar },
+        { "thumb", ImageEntry::Kind::thumb },
+        { "serverbg", ImageEntry::Kind::serverBackground },
     };
 
     for (const auto& [text, k] : names)
@@ -28,9 +28,9 @@ bool kindFromName (const juce::String& name, ImageSpec::Kind& kind)
     return false;
 }
 
-std::vector<ImageSpec> parseImageList (const juce::String& text, const juce::String& sourceName, juce::StringArray& errors)
+std::vector<ImageEntry> parseImageList (const juce::String& text, const juce::String& sourceName, juce::StringArray& errors)
 {
-    std::vector<ImageSpec> specs;
+    std::vector<ImageEntry> entries;
     const auto lines = juce::StringArray::fromLines (text);
 
     for (int i = 0; i < lines.size(); ++i)
@@ -44,32 +44,32 @@ std::vector<ImageSpec> parseImageList (const juce::String& text, const juce::Str
         auto fields = juce::StringArray::fromTokens (line, " \t", {});
         fields.removeEmptyStrings();
 
-        ImageSpec spec;
+        ImageEntry entry;
 
         if (fields.size() != 5 || ! fields[1].containsOnly ("0123456789") || ! fields[2].containsOnly ("0123456789")
-            || ! fields[3].containsOnly ("0123456789") || ! kindFromName (fields[4], spec.kind))
+            || ! fields[3].containsOnly ("0123456789") || ! kindFromName (fields[4], entry.kind))
         {
             errors.add (where + "expected \"path width frameHeight frames kind\"");
             continue;
         }
 
-        spec.path = fields[0];
-        spec.width = fields[1].getIntValue();
-        spec.frameHeight = fields[2].getIntValue();
-        spec.frames = fields[3].getIntValue();
+        entry.path = fields[0];
+        entry.width = fields[1].getIntValue();
+        entry.frameHeight = fields[2].getIntValue();
+        entry.frames = fields[3].getIntValue();
 
-        const auto lower = spec.path.toLowerCase();
+        const auto lower = entry.path.toLowerCase();
 
-        if (! spec.path.startsWith ("Images/") || spec.path.contains ("..") || spec.path.containsChar ('\\')
+        if (! entry.path.startsWith ("Images/") || entry.path.contains ("..") || entry.path.containsChar ('\\')
             || ! (lower.endsWith (".png") || lower.endsWith (".jpg")))
             errors.add (where + "path must lie below Images/ and end in .png or .jpg");
-        else if (spec.width < 1 || spec.frameHeight < 1 || spec.frames < 1 || spec.width > 8192 || spec.totalHeight() > 65536)
+        else if (entry.width < 1 || entry.frameHeight < 1 || entry.frames < 1 || entry.width > 8192 || entry.totalHeight() > 65536)
             errors.add (where + "sizes out of range");
         else
-            specs.push_back (spec);
+            entries.push_back (entry);
     }
 
-    return specs;
+    return entries;
 }
 
 namespace
@@ -89,10 +89,10 @@ namespace
         return juce::Colour::fromHSV (hue, 0.25f, 0.32f, 1.0f);
     }
 
-    void drawBackground (juce::Graphics& g, const ImageSpec& spec, juce::Rectangle<float> area)
+    void drawBackground (juce::Graphics& g, const ImageEntry& entry, juce::Rectangle<float> area)
     {
-        g.setGradientFill (juce::ColourGradient (plateColour (spec.path).brighter (0.2f), area.getTopLeft(),
-                                                 plateColour (spec.path).darker (0.3f), area.getBottomLeft(), false));
+        g.setGradientFill (juce::ColourGradient (plateColour (entry.path).brighter (0.2f), area.getTopLeft(),
+                                                 plateColour (entry.path).darker (0.3f), area.getBottomLeft(), false));
         g.fillRect (area);
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         g.drawRect (area, 2.0f);
@@ -107,7 +107,7 @@ namespace
             g.drawLine (c.x - 3.0f, c.y, c.x + 3.0f, c.y, 1.5f);
         }
 
-        const auto name = juce::File::createFileWithoutCheckingPath ("/" + spec.path).getParentDirectory().getFileName();
+        const auto name = juce::File::createFileWithoutCheckingPath ("/" + entry.path).getParentDirectory().getFileName();
         g.setColour (juce::Colours::white.withAlpha (0.35f));
         g.setFont (juce::jlimit (10.0f, 28.0f, area.getHeight() * 0.12f));
         g.drawText (name, area.reduced (24.0f, 8.0f), juce::Justification::bottomLeft, true);
@@ -202,43 +202,43 @@ namespace
     }
 }
 
-juce::Image drawImage (const ImageSpec& spec)
+juce::Image drawImage (const ImageEntry& entry)
 {
-    const auto opaque = spec.kind == ImageSpec::Kind::background || spec.kind == ImageSpec::Kind::thumb
-                        || spec.kind == ImageSpec::Kind::serverBackground || spec.path.endsWithIgnoreCase (".jpg");
-    juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, spec.width, spec.totalHeight(), true);
+    const auto opaque = entry.kind == ImageEntry::Kind::background || entry.kind == ImageEntry::Kind::thumb
+                        || entry.kind == ImageEntry::Kind::serverBackground || entry.path.endsWithIgnoreCase (".jpg");
+    juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, entry.width, entry.totalHeight(), true);
     juce::Graphics g (image);
 
-    for (int frame = 0; frame < spec.frames; ++frame)
+    for (int frame = 0; frame < entry.frames; ++frame)
     {
-        const auto area = juce::Rectangle<int> (0, frame * spec.frameHeight, spec.width, spec.frameHeight).toFloat();
-        const auto p = proportionOf (frame, spec.frames);
+        const auto area = juce::Rectangle<int> (0, frame * entry.frameHeight, entry.width, entry.frameHeight).toFloat();
+        const auto p = proportionOf (frame, entry.frames);
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (area.toNearestInt());
 
-        switch (spec.kind)
+        switch (entry.kind)
         {
-            case ImageSpec::Kind::background:
-            case ImageSpec::Kind::thumb:
-            case ImageSpec::Kind::serverBackground:
-                drawBackground (g, spec, area);
+            case ImageEntry::Kind::background:
+            case ImageEntry::Kind::thumb:
+            case ImageEntry::Kind::serverBackground:
+                drawBackground (g, entry, area);
                 break;
-            case ImageSpec::Kind::knob:
+            case ImageEntry::Kind::knob:
                 drawKnob (g, area, p);
                 break;
-            case ImageSpec::Kind::switchPositions:
-                drawSwitchPosition (g, area, frame, spec.frames);
+            case ImageEntry::Kind::switchPositions:
+                drawSwitchPosition (g, area, frame, entry.frames);
                 break;
-            case ImageSpec::Kind::twoState:
+            case ImageEntry::Kind::twoState:
                 drawTwoState (g, area, frame > 0);
                 break;
-            case ImageSpec::Kind::lamp:
+            case ImageEntry::Kind::lamp:
                 drawLamp (g, area, frame > 0);
                 break;
-            case ImageSpec::Kind::needle:
+            case ImageEntry::Kind::needle:
                 drawNeedle (g, area, p);
                 break;
-            case ImageSpec::Kind::bar:
+            case ImageEntry::Kind::bar:
                 drawBar (g, area, p);
                 break;
         }

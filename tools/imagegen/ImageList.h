@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** One image of the stand-in set: where it goes and how it is cut. */
-struct ImageSpec
+struct ImageEntry
 {
     enum class Kind
     {
@@ -29,10 +29,10 @@ struct ImageSpec
 
 /** Reads a list: one image per line, "path width frameHeight frames kind", blanks between,
     '#' starts a comment. Lines that do not parse are reported in errors with their number. */
-std::vector<ImageSpec> parseImageList (const juce::String& text, const juce::String& sourceName, juce::StringArray& errors);
+std::vector<ImageEntry> parseImageList (const juce::String& text, const juce::String& sourceName, juce::StringArray& errors);
 
 /** Draws the whole filmstrip of an image: frames stacked top to bottom, each different. */
-juce::Image drawImage (const ImageSpec& spec);
+juce::Image drawImage (const ImageEntry& entry);
 
 /** Returns the kind for a name in a list ("knob", "switch", ...), or false. */
-bool kindFromName (const juce::String& name, ImageSpec::Kind& kind);
+bool kindFromName (const juce::String& name, ImageEntry::Kind& kind);

@@ -13,13 +13,13 @@ TEST (ImageList, readsLinesAndReportsBadOnesByNumber)
                               "Images/Equipment/A/x.png 4 4 0 lamp\n"
                               "Images/Equipment/A/y.png 4 4 2 sparkle\n";
     juce::StringArray errors;
-    const auto specs = parseImageList (text, "list.txt", errors);
+    const auto entries = parseImageList (text, "list.txt", errors);
 
-    ASSERT_EQ (specs.size(), 2u);
-    EXPECT_EQ (specs[1].path, "Images/Equipment/A/knob_90f.png");
-    EXPECT_EQ (specs[1].frames, 90);
-    EXPECT_EQ (specs[1].kind, ImageSpec::Kind::knob);
-    EXPECT_EQ (specs[1].totalHeight(), 3600);
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[1].path, "Images/Equipment/A/knob_90f.png");
+    EXPECT_EQ (entries[1].frames, 90);
+    EXPECT_EQ (entries[1].kind, ImageEntry::Kind::knob);
+    EXPECT_EQ (entries[1].totalHeight(), 3600);
 
     ASSERT_EQ (errors.size(), 4);
     EXPECT_TRUE (errors[0].startsWith ("list.txt:5: "));
@@ -31,13 +31,13 @@ TEST (ImageList, everyKindDrawsFramesThatDiffer)
     for (const auto* kind : { "knob", "switch", "twostate", "lamp", "needle", "bar" })
     {
         SCOPED_TRACE (kind);
-        ImageSpec spec;
-        ASSERT_TRUE (kindFromName (kind, spec.kind));
-        spec.path = "Images/Equipment/T/t.png";
-        spec.width = 40;
-        spec.frameHeight = 30;
-        spec.frames = 2;
-        const auto image = drawImage (spec);
+        ImageEntry entry;
+        ASSERT_TRUE (kindFromName (kind, entry.kind));
+        entry.path = "Images/Equipment/T/t.png";
+        entry.width = 40;
+        entry.frameHeight = 30;
+        entry.frames = 2;
+        const auto image = drawImage (entry);
         ASSERT_EQ (image.getHeight(), 60);
 
         bool differs = false;
