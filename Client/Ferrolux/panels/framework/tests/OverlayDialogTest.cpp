@@ -191,6 +191,9 @@ TEST_F (Dialogs, newerDialogCoversTheOlderWhichStaysModal)
     EXPECT_EQ (older.calls, 0);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), first);
     EXPECT_EQ (OverlayDialog::openDialogs, juce::Array<OverlayDialog*> { first });
+
+    first->dismiss();
+    EXPECT_EQ (older.calls, 1);
 }
 
 TEST (DialogOwners, noOwnerOpensNothingAndDeletingTheWindowClosesTheDialog)
