@@ -4,19 +4,9 @@
 #include "Equip.h"
 #include "MainProcessor.h"
 #include "Session.h"
+#include "SessionTestAccess.h"
 
 #include <mutex>
-
-/** Test-only access to a Session's connection state (the class is a friend of Session). */
-class SessionTestAccess
-{
-public:
-    explicit SessionTestAccess (Session& s) : session (s) {}
-    void forceConnectionState (int state) { session.connectionState = state; }
-
-private:
-    Session& session;
-};
 
 /** Keeps every message a Session sends, with the time it was handed over. Any thread. */
 class RecordingSink : public MessageSink
