@@ -20,9 +20,32 @@ juce::Component* getPopupMenuParent (juce::Component* component)
     return component->getTopLevelComponent();
 }
 
+bool PointerRestDetector::update (juce::Point<float> position, juce::uint32 nowMs, bool buttonDown)
+{
+    if (buttonDown)
+    {
+        rested = true;
+        return false;
+    }
+
+    if (lastPosition.getDistanceFrom (position) > 2.0f)
+    {
+        lastPosition = position;
+        lastMoveTime = nowMs;
+        rested = false;
+        return false;
+    }
+
+    if (rested || nowMs - lastMoveTime < 40)
+        return false;
+
+    rested = true;
+    return true;
+}
+
 PopupMenuRestFix::PopupMenuRestFix (juce::Component& menuWindow)
     : window (&menuWindow),
-      lastPosition (getPointerPosition())
+      detector (getPointerPosition())
 {
     window->addComponentListener (this);
     startTimer (15);
@@ -60,28 +83,13 @@ void PopupMenuRestFix::timerCallback()
     if (window == nullptr || ! window->isShowing())
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
     const auto p = getPointerPosition();
+    const auto buttonDown = juce::Desktop::getInstance().getMainMouseSource().getCurrentModifiers().isAnyMouseButtonDown()
+                            || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
 
-    if (juce::Desktop::getInstance().getMainMouseSource().isDragging()
-        || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-    {
-        rested = true;
-        return;
-    }
-
-    if (lastPosition.getDistanceFrom (p) > 2.0f)
-    {
-        lastPosition = p;
-        lastMoveTime = now;
-        rested = false;
-        return;
-    }
-
-    if (rested || now - lastMoveTime < 40)
+    if (! detector.update (p, juce::Time::getMillisecondCounter(), buttonDown))
         return;
 
-    rested = true;
     const auto q = window->getLocalPoint (nullptr, p);
 
     if (! window->reallyContains (q.roundToInt(), true))

@@ -8,6 +8,25 @@
     AAX build. Message thread. */
 juce::Component* getPopupMenuParent (juce::Component* component);
 
+/** Decides when a pointer has come to rest: after a move of more than 2 pixels, once it
+    has stayed (within 2 pixels) for 40 ms. Each rest is reported once; a mouse button held
+    down counts as rested without a report. */
+class PointerRestDetector
+{
+public:
+    explicit PointerRestDetector (juce::Point<float> start) : lastPosition (start) {}
+
+    /** One poll; true when this poll completes a rest that should be handled now. */
+    bool update (juce::Point<float> position, juce::uint32 nowMs, bool buttonDown);
+
+    bool hasRested() const noexcept { return rested; }
+
+private:
+    juce::Point<float> lastPosition;
+    juce::uint32 lastMoveTime = 0;
+    bool rested = true;
+};
+
 /** Watches the pointer while a popup menu window is open; once it has come to rest over the
     menu, sends the window two synthetic moves so the menu updates the item under it.
     It deletes itself with its window. Message thread. */
@@ -23,7 +42,7 @@ public:
 
     /** One step of the rest detector, as the 15 ms timer runs it. */
     void poll() { timerCallback(); }
-    bool hasRested() const noexcept { return rested; }
+    bool hasRested() const noexcept { return detector.hasRested(); }
 
 private:
     void timerCallback() override;
@@ -31,9 +50,7 @@ private:
     void sendMouseMove (juce::Point<float> position);
 
     juce::Component* window;
-    juce::Point<float> lastPosition;
-    juce::uint32 lastMoveTime = 0;
-    bool rested = true;
+    PointerRestDetector detector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupMenuRestFix)
 };

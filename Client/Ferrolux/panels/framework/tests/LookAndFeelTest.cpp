@@ -166,3 +166,29 @@ TEST (PopupMenus, restFixGoesWithItsWindow)
     window.reset();  // both fixes delete themselves (the leak detector would report them)
     pumpMessages (20);
 }
+
+TEST (PopupMenus, restIsReportedOnceAfterFortyMillisecondsWithoutAMove)
+{
+    PointerRestDetector detector ({ 100.0f, 100.0f });
+
+    struct Step { float x; juce::uint32 t; bool button; bool report; };
+    const Step steps[] = {
+        { 100.0f, 0, false, false },     // a menu opening under a still pointer: nothing
+        { 101.5f, 100, false, false },   // 1.5 px is no move
+        { 110.0f, 110, false, false },   // a move
+        { 111.0f, 140, false, false },   // still within 2 px, 30 ms
+        { 111.0f, 150, false, true },    // 40 ms: the rest, reported once
+        { 111.0f, 300, false, false },
+        { 130.0f, 310, false, false },   // moves again
+        { 130.0f, 360, true, false },    // a button held: rested without a report
+        { 130.0f, 420, false, false },   // and nothing after the release until a new move
+        { 140.0f, 430, false, false },
+        { 140.0f, 470, false, true },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.t);
+        EXPECT_EQ (detector.update ({ s.x, 100.0f }, s.t, s.button), s.report);
+    }
+}
