@@ -187,3 +187,22 @@ TEST_F (Strips, stereoLayoutAndScale)
     const auto image = renderComponent (*s);
     EXPECT_EQ (image.getPixelAt (30, 94), juce::Colour (0xff555555));  // first scale row over the meter
 }
+
+TEST_F (Strips, onAPartnerStudioServerNeitherBalanceNorIoLinkShows)
+{
+    auto& settings = fixture.session().getUserSettings();
+    settings.setListings ({ { "Zerovovevi Veduvevir", "127.0.0.1", 47302, "127.0.0.1", 47302 } });
+    settings.setValue ("server", 0);
+    ASSERT_TRUE (settings.isStudioServer());
+
+    auto right = strip<StereoMeterGainComp> (2, 1124);
+    auto left = strip<StereoMeterGainComp> (1, 16);
+    right->timerCallback (0);
+    left->timerCallback (0);
+
+    for (auto* s : { right.get(), left.get() })
+    {
+        EXPECT_FALSE (s->balanceButton.isVisible());
+        EXPECT_FALSE (s->ioLinkButton.isVisible());
+    }
+}
