@@ -16,11 +16,6 @@ namespace
         return style == juce::Slider::LinearVertical || style == juce::Slider::TwoValueVertical
                || style == juce::Slider::ThreeValueVertical;
     }
-
-    juce::Colour darkerBy (juce::Colour c, float amount)
-    {
-        return c.darker (amount);
-    }
 }
 
 MyLookAndFeel::MyLookAndFeel()
