@@ -72,6 +72,30 @@ std::vector<ImageEntry> parseImageList (const juce::String& text, const juce::St
     return entries;
 }
 
+std::vector<ImageEntry> readImageLists (const juce::File& folder, juce::StringArray& errors)
+{
+    std::vector<ImageEntry> entries;
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.txt");
+    files.sort();
+
+    for (const auto& file : files)
+    {
+        const auto parsed = parseImageList (file.loadFileAsString(), file.getFileName(), errors);
+        entries.insert (entries.end(), parsed.begin(), parsed.end());
+    }
+
+    return entries;
+}
+
+const ImageEntry* findImageEntry (const std::vector<ImageEntry>& entries, const juce::String& path)
+{
+    for (const auto& e : entries)
+        if (e.path == path)
+            return &e;
+
+    return nullptr;
+}
+
 namespace
 {
     constexpr float startAngle = -2.35619449f; // -135 degrees from twelve o'clock

@@ -31,6 +31,12 @@ struct ImageEntry
     '#' starts a comment. Lines that do not parse are reported in errors with their number. */
 std::vector<ImageEntry> parseImageList (const juce::String& text, const juce::String& sourceName, juce::StringArray& errors);
 
+/** Reads every "*.txt" list of a folder (in name order); errors as parseImageList. */
+std::vector<ImageEntry> readImageLists (const juce::File& folder, juce::StringArray& errors);
+
+/** The entry for a path below the support folder ("Images/Equipment/UA_1176/x.png"), or null. */
+const ImageEntry* findImageEntry (const std::vector<ImageEntry>& entries, const juce::String& path);
+
 /** Draws the whole filmstrip of an image: frames stacked top to bottom, each different. */
 juce::Image drawImage (const ImageEntry& entry);
 

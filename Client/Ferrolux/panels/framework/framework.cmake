@@ -50,7 +50,7 @@ add_executable(framework_tests
     ${framework_dir}/tests/TestFixtures.cpp)
 # The session's own test access (forced connection states) lives with the session tests.
 target_include_directories(framework_tests PRIVATE ${framework_dir}/../../processor/tests)
-target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
+target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_imagelist ferrolux_test_main ferrolux_warnings)
 # The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.
 set(FERROLUX_IMAGESET_DIR ${CMAKE_BINARY_DIR}/imageset)
 target_compile_definitions(framework_tests PRIVATE

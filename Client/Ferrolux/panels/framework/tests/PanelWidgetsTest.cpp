@@ -1,4 +1,5 @@
 #include "EquipComp.h"
+#include "ImageList.h"
 #include "Indicator.h"
 #include "PanelWidgets.h"
 #include "SessionFixture.h"
@@ -75,4 +76,25 @@ TEST (PanelEngine, aParameterListTooShortFailsBeforeAnythingIsAdded)
     SessionFixture fixture;
     auto unit = SessionFixture::makeUnit ("MY_ADDA_1", "MY_ADDA", 12);
     EXPECT_THROW (TablePanel (fixture.session(), unit), std::out_of_range);
+}
+
+TEST (PanelEngine, tableImagesAndFrameCountsMatchTheStandInList)
+{
+    juce::StringArray errors;
+    const auto entries = readImageLists (juce::File (FERROLUX_IMAGE_LISTS_DIR), errors);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+    auto check = [&] (const char* image, int frames, bool twoState)
+    {
+        SCOPED_TRACE (image);
+        const auto* entry = findImageEntry (entries, juce::String ("Images/Equipment/") + image);
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->frames, twoState ? 2 : frames);
+    };
+
+    for (const auto& row : controls)
+        check (row.image, row.frames, row.kind == PanelWidgetKind::twoState);
+
+    for (const auto& row : meters)
+        check (row.image, row.frames, false);
 }
