@@ -114,6 +114,7 @@ Session::~Session()
 
     stopTimers();
     website->cancelAll();
+    abortConnects();
     pool.removeAllJobs (true, SessionConst::poolShutdownMs);
 
     workGuard.reset();
