@@ -4,6 +4,7 @@
 //
 // Prints its port and every message it receives; stops on Ctrl-C.
 
+#include "StandinAudioEcho.h"
 #include "StandinServer.h"
 #include "MessageIds.h"
 
@@ -46,6 +47,7 @@ int main (int argc, char** argv)
     try
     {
         StandinServer server (port);
+        StandinAudioEcho echo (server);   // the rack's audio: decoded, the gains applied, returned
         server.setAnswer (answer, reason);
 
         if (! name.empty())

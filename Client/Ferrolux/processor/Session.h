@@ -443,8 +443,7 @@ private:
     void handleAudioEvent (const AudioEvent& event);
     void checkAudioWatchdog (double nowMs);
     void startAudioWatchdog();
-    void processStreamBlock (juce::AudioBuffer<float>& buffer, int numIns, int numOuts, bool nowPlaying,
-                             bool hostOffline) noexcept;
+    void processStreamBlock (juce::AudioBuffer<float>& buffer, int numIns, int numOuts, bool nowPlaying) noexcept;
     void updateFtrt (int numSamples, bool hostOffline, double nowMs) noexcept;
     void applyMarker (const StreamMarker& marker) noexcept;
     bool queueMarker (StreamMarker marker);

@@ -351,7 +351,7 @@ void Session::processBlock (juce::AudioBuffer<float>& buffer, const PlayState& p
     }
 
     updateFtrt (n, play.hostOffline, now);
-    processStreamBlock (buffer, ins, outs, nowPlaying, play.hostOffline);
+    processStreamBlock (buffer, ins, outs, nowPlaying);
 }
 
 void Session::updateFtrt (int numSamples, bool hostOffline, double nowMs) noexcept
@@ -437,7 +437,7 @@ void Session::applyMarker (const StreamMarker& m) noexcept
         reportedLinkPositions = m.index + 1;
 }
 
-void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int outs, bool nowPlaying, bool) noexcept
+void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int outs, bool nowPlaying) noexcept
 {
     auto& a = audioSide;
     const auto n = buffer.getNumSamples();

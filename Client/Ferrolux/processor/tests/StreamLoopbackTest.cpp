@@ -271,7 +271,9 @@ TEST (StreamLoopback, sixteenChannelsAt96kHzForAMinute)
     for (int64_t pos = 0; pos + block <= length; pos += block)
     {
         if (l.session().getStreamState() == 2)
+        {
             ASSERT_TRUE (l.waitForReturn (pos)) << "position " << pos;
+        }
 
         // Each channel carries the tone scaled by its own number, so a swap would show.
         l.runBlock (pos, [&] (int ch, int64_t p) { return tone[(size_t) (p % 4800)] * (float) (ch + 1) / 16.0f; });
