@@ -3,12 +3,12 @@
 // After the run, the ratios "ours / direct" are printed side by side.
 
 #include "AudioDecoders.h"
-#include "UserSettings.h"
 #include "AudioEncoders.h"
 #include "InboundPath.h"
 #include "MainProcessor.h"
 #include "OutboundPath.h"
 #include "RateConverter.h"
+#include "UserSettings.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>

@@ -38,63 +38,64 @@ FlacChannelDecoder::~FlacChannelDecoder()
     FLAC__stream_decoder_delete (decoder);
 }
 
+/** libFLAC's callbacks, with access to the coder's state. */
 struct FlacDecoderCallbacks
 {
-static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* clientData)
-{
-    auto& self = *static_cast<FlacChannelDecoder*> (clientData);
-
-    // Asked for more than the packet holds: its frames are done (or it ends inside one,
-    // which is dropped). Aborting ends this packet; decode() then flushes the decoder.
-    if (self.inputLeft == 0 || self.overflow)
+    static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* clientData)
     {
-        *bytes = 0;
-        return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        auto& self = *static_cast<FlacChannelDecoder*> (clientData);
+
+        // Asked for more than the packet holds: its frames are done (or it ends inside one,
+        // which is dropped). Aborting ends this packet; decode() then flushes the decoder.
+        if (self.inputLeft == 0 || self.overflow)
+        {
+            *bytes = 0;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
+
+        const auto count = std::min (*bytes, self.inputLeft);
+        std::memcpy (buffer, self.input, count);
+        self.input += count;
+        self.inputLeft -= count;
+        self.bytesFed += count;
+        *bytes = count;
+        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     }
 
-    const auto count = std::min (*bytes, self.inputLeft);
-    std::memcpy (buffer, self.input, count);
-    self.input += count;
-    self.inputLeft -= count;
-    self.bytesFed += count;
-    *bytes = count;
-    return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
-}
-
-static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
-                                             const FLAC__int32* const buffer[], void* clientData)
-{
-    auto& self = *static_cast<FlacChannelDecoder*> (clientData);
-    const auto n = (int) frame->header.blocksize;
-    const auto bits = (int) frame->header.bits_per_sample;
-
-    if (n > self.outputRoom - self.outputCount || bits < 4 || bits > 32)
+    static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                 const FLAC__int32* const buffer[], void* clientData)
     {
-        self.overflow = true;
-        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        auto& self = *static_cast<FlacChannelDecoder*> (clientData);
+        const auto n = (int) frame->header.blocksize;
+        const auto bits = (int) frame->header.bits_per_sample;
+
+        if (n > self.outputRoom - self.outputCount || bits < 4 || bits > 32)
+        {
+            self.overflow = true;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
+        const auto scale = 1.0f / (float) (1u << (bits - 1));
+        auto* dest = self.output + self.outputCount;
+        const auto* src = buffer[0];
+
+        for (int i = 0; i < n; ++i)
+            dest[i] = (float) src[i] * scale;
+
+        self.outputCount += n;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
-    const auto scale = 1.0f / (float) (1u << (bits - 1));
-    auto* dest = self.output + self.outputCount;
-    const auto* src = buffer[0];
+    static FLAC__StreamDecoderTellStatus tell (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* clientData)
+    {
+        *offset = static_cast<FlacChannelDecoder*> (clientData)->bytesFed;
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
 
-    for (int i = 0; i < n; ++i)
-        dest[i] = (float) src[i] * scale;
-
-    self.outputCount += n;
-    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-}
-
-static FLAC__StreamDecoderTellStatus tell (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* clientData)
-{
-    *offset = static_cast<FlacChannelDecoder*> (clientData)->bytesFed;
-    return FLAC__STREAM_DECODER_TELL_STATUS_OK;
-}
-
-static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
-{
-    // Lost sync and bad frames are simply skipped; a shortfall later shows the loss.
-}
+    static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
+    {
+        // Lost sync and bad frames are simply skipped; a shortfall later shows the loss.
+    }
 };
 
 void FlacChannelDecoder::start (const StreamFormat&)

@@ -21,22 +21,23 @@ std::unique_ptr<ChannelEncoder> ChannelEncoder::create (const StreamFormat& form
 }
 
 //==============================================================================
+/** libFLAC's callbacks, with access to the coder's state. */
 struct FlacEncoderCallbacks
 {
-static FLAC__StreamEncoderWriteStatus write (const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
-                                             uint32_t samples, uint32_t, void* clientData)
-{
-    auto& self = *static_cast<FlacChannelEncoder*> (clientData);
-
-    if (! self.discarding)
+    static FLAC__StreamEncoderWriteStatus write (const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
+                                                 uint32_t samples, uint32_t, void* clientData)
     {
-        self.pending.insert (self.pending.end(), buffer, buffer + bytes);
-        if (samples > 0)
-            ++self.framesPending;
-    }
+        auto& self = *static_cast<FlacChannelEncoder*> (clientData);
 
-    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
-}
+        if (! self.discarding)
+        {
+            self.pending.insert (self.pending.end(), buffer, buffer + bytes);
+            if (samples > 0)
+                ++self.framesPending;
+        }
+
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    }
 };
 
 FlacChannelEncoder::FlacChannelEncoder()

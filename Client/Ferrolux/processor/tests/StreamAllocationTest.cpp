@@ -1,10 +1,10 @@
 #include "CountingAllocator.h"
-#include "UserSettings.h"
 #include "InboundPath.h"
 #include "LocalDelay.h"
 #include "OutboundPath.h"
 #include "SpscRing.h"
 #include "StreamTestSignals.h"
+#include "UserSettings.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,7 +1,7 @@
 #include "AudioDecoders.h"
-#include "UserSettings.h"
 #include "AudioEncoders.h"
 #include "StreamTestSignals.h"
+#include "UserSettings.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,9 +1,9 @@
 #include "AudioEncoders.h"
-#include "UserSettings.h"
 #include "InboundPath.h"
 #include "LocalDelay.h"
 #include "OutboundPath.h"
 #include "StreamTestSignals.h"
+#include "UserSettings.h"
 
 #include <gtest/gtest.h>
 #include <map>
