@@ -1,0 +1,369 @@
+#pragma once
+
+#include "AudioParameter.h"
+#include "Chain.h"
+#include "Equip.h"
+#include "FramedConnection.h"
+#include "RackPresets.h"
+#include "Sender.h"
+#include "SessionOptions.h"
+#include "SessionTypes.h"
+#include "TimestampLogger.h"
+#include "UserSettings.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ClientAudio { class msg_base; }
+class WebsiteClient;
+class SessionTestAccess;
+
+/** The client engine of one Ferrolux instance: the link to the audio server, its threads
+    ("Session" runs the one event queue, "Pool", "Sender"), the equipment records, the stream
+    state and the message dispatch. Panels, tabs and the editor keep a plain pointer to it.
+
+    Threads named in the comments: A audio, M message, S "Session", P "Pool", R link reader,
+    W watchdog timer; "any" means any thread but A. */
+class Session : public AudioParameter,
+                public juce::ActionBroadcaster,
+                private FramedConnection,
+                private juce::ValueTree::Listener
+{
+public:
+    /** Built by MainProcessor after its parameter tree exists and before the tree gets its state. M. */
+    Session (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterTree,
+             const SessionOptions& options);
+    ~Session() override;
+
+    //==============================================================================
+    // Link and account
+
+    /** 0 no socket, 1 socket up, 2 granted. Any thread. */
+    int getConnectionState() const noexcept { return connectionState.load(); }
+
+    /** True in states 1 and 2. Any thread. */
+    using FramedConnection::isConnected;
+
+    /** Closes the socket and joins the reader; loss handling then runs on S. M (any but R/S). */
+    using FramedConnection::disconnect;
+
+    /** Logs in at the website and connects to the chosen server. P (a pool job). */
+    void connectToServer();
+
+    /** Asks the website to create an account for the address. P. */
+    void createAccount (juce::String email);
+
+    /** Replaces the server listings when the website returns a valid list. P. */
+    void fetchServerList();
+
+    juce::ThreadPool& getThreadPool() noexcept { return pool; }
+
+    juce::String getStatusText() const;
+    void setStatusText (const juce::String& text);
+    juce::String getAccountMessage() const;
+    void setAccountMessage (const juce::String& text);
+
+    /** server_name of the last granting CONN_RSP. Any thread. */
+    juce::String getServerName() const;
+
+    std::vector<Subscription> getSubscriptions() const;
+    std::vector<TimeBankEntry> getTimeBank() const;
+    bool hasFileSetPermission() const;
+
+    //==============================================================================
+    // Figures (public atomics; only the named writer writes)
+
+    std::atomic<float> credits { 0.0f };              // P (login), S (STATUS_RSP); 0 on loss
+    std::atomic<float> costPerHour { 0.0f };          // P, S
+    std::atomic<bool> downlinkUnderflow { false };    // A
+    std::atomic<bool> uplinkUnderflow { false };      // S
+    std::atomic<double> dawSampleRate { 44100.0 };    // host (prepare)
+    std::atomic<int> dawBlockSize { 512 };            // host (prepare)
+    std::atomic<int> numDawInputs { 2 };              // host (configureChannels)
+    std::atomic<int> numDawOutputs { 2 };
+    std::atomic<double> delayMs { 1200.0 };           // M (setDelaySize)
+    std::atomic<double> uplinkLevelMs { 0.0 };        // S
+    std::array<std::atomic<double>, SessionConst::maxChannels> inboundLevelMs {};   // S (tick)
+    std::atomic<double> roundTripMs { 0.0 };          // S
+    std::atomic<bool> ftrtFlag { false };             // A sets on a rising edge; M clears by exchange
+    std::atomic<bool> ftrtCauseHostOffline { false };
+    std::atomic<int64_t> serverResetTime { 0 };       // S
+    std::atomic<bool> subscriber { false };           // P
+    std::atomic<bool> standalonePlaying { false };    // M
+    std::atomic<bool> syncPlaybackToDaw { false };    // M
+    std::atomic<int> bounceCompletions { 0 };         // S
+    std::atomic<int64_t> dawPlayheadSample { 0 };     // A
+    std::atomic<float> elapsedPlayMs { 0.0f };        // A adds; S sets 0; M may exchange 0
+    std::atomic<double> playOffsetMs { 0.0 };         // M
+    std::array<std::atomic<bool>, SessionConst::maxChannels> channelHasFile {};   // M
+
+    //==============================================================================
+    // Equipment
+
+    /** Guards the equipment map, the ordered list and the chain map. */
+    mutable juce::CriticalSection equipLock;
+
+    /** Null for ids < 0, 200 and absent ones. The caller holds equipLock for the session's own map. */
+    static std::shared_ptr<Equip> getEquip (const EquipMap& map, int equipId);
+
+    /** The same on the session's own map; takes equipLock itself. Any thread. */
+    std::shared_ptr<Equip> getEquip (int equipId) const;
+
+    EquipMap getEquipMap() const;
+    /** Ascending long name, ties in server order. */
+    std::vector<std::shared_ptr<Equip>> getEquipList() const;
+    ChainMap getChainMap() const;
+
+    /** A new, unattached "position" tree (properties and order as the rack expects). M, S. */
+    juce::ValueTree makeRackPosition (int left, int right) const;
+
+    /** The live "rack" child of the processor's state tree. M. */
+    juce::ValueTree getRackTree();
+
+    /** The rack built from the server's last CONFIGURE. M only. */
+    juce::ValueTree& getConfiguredRack() { return configuredRack; }
+
+    float matchSubscriptionDevices (std::vector<std::shared_ptr<Equip>> units) const;
+    float matchRackSubscriptionDevices() const;
+    std::vector<ScheduleEntry> matchScheduleSubscriptionDevices (std::vector<std::shared_ptr<Equip>> units,
+                                                                 int64_t startS, int64_t endS) const;
+
+    //==============================================================================
+    // Sends
+
+    /** Drops ids 5, 6, 10, 11, 16 while a server job runs, then queues the message for the
+        "Sender" (which drops and logs while not connected). Never throws. Any thread. */
+    void send (std::shared_ptr<ClientAudio::msg_base> msg);
+
+    /** SET_CONTROL while granted; stamps user activity. M. */
+    void sendSetControl (int equipId, int index, double value);
+
+    /** MIDI_CMD while granted; `channel` is ignored and 0 is sent. M. */
+    void sendMidi (int equipId, int channel, const juce::uint8* data, int numBytes);
+    void sendMidi (int equipId, const juce::uint8* data, int numBytes);
+
+    /** SET_AUDIO_LINK of one live rack position while granted; stamps activity. M. */
+    void sendSetAudioLink (int position);
+
+    /** Logs " sending config"; sends CONFIGURE from the rack snapshot while granted. M, S. */
+    void sendConfig();
+
+    /** With at least 2 live positions: "bypass" := on on all but the last, each sent. M only. */
+    void setAllBypass (bool on);
+
+    void sendCalendarInfo (const juce::String& email, const juce::String& tzName,
+                           const std::vector<ScheduleEntry>& entries);
+    void sendReservationCancel (int reservationId, int bookingId, int64_t startS, int64_t endS,
+                                const juce::String& email);
+
+    void sendConnReq();
+    void sendClientInfo();
+    void sendCodec();
+    void sendAudioCmd (int cmd, double value = 0.0);
+    void sendQueueSize();
+    void sendModifyQueueSize (int chan, double deltaMs);
+    void sendPlaybackStatus (bool playing);
+    /** Written at once, ahead of the queue. S. */
+    void sendPing();
+
+    /** Queued AUDIO_FILE_DATA messages (0 without a started Sender). Any thread. */
+    int countQueuedFileData() const;
+
+    //==============================================================================
+    // Stream
+
+    /** Type 1 first purges queued AUDIO. Any thread but A. */
+    void reset (int type);
+
+    void setDelaySize (int delayId);
+    void setFormat (int formatId);
+    void applyConnDelay (bool enable);
+
+    int getSamplesToBuffer() const;
+    int getLatencySamples() const;
+    int getRackChannelCount() const;
+    int getStreamState() const noexcept { return streamState.load(); }
+
+    AudioLinkState getAudioLinkState (int position) const;
+    bool isServerJobActive() const noexcept;
+    juce::String getTimeWarning() const;
+    juce::String getNoticeText() const;
+
+    /** INDICATOR: text, value at once, or as an in-band marker. S. */
+    void handleIndicator (int equipId, int index, double value, const juce::String& text);
+
+    //==============================================================================
+    // Channels and playback
+
+    void setChannelFile (int ch, const juce::String& path);
+    juce::String getChannelFile (int ch) const;
+    void setChannelNames (const juce::StringArray& names);
+    juce::StringArray getChannelNames() const;
+
+    void handlePlaybackStart (int64_t position);
+    void handlePlaybackStop();
+
+    juce::CriticalSection& getSessionLock() const noexcept { return sessionLock; }
+
+    //==============================================================================
+    // Owned objects, UI state, host facts, audio entry points
+
+    UserSettings& getUserSettings() noexcept { return settings; }
+    RackPresets& getRackPresets() noexcept { return presets; }
+    TimestampLogger& getLogger() noexcept { return log; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
+
+    /** "top" with "RackA", "RackB" and "schedule"; never written to a file. M. */
+    std::unique_ptr<juce::XmlElement> uiState;
+
+    /** Set by the main editor while it exists. M. */
+    juce::Component::SafePointer<juce::Component> editorComponent;
+
+    bool isStandalone() const noexcept;
+    bool isLogicHost() const noexcept { return logicHost; }
+    juce::String getWrapperTypeName() const;
+    juce::String getHostDescription() const;
+
+    /** "logToFile" == "yes": log to "logFileName"; else close any open log file. M. */
+    void applyLogSettings();
+
+    void prepare (double sampleRate, int blockSize, int numIns, int numOuts);
+    void configureChannels (int numIns, int numOuts);
+    /** Audio thread; takes the audio lock. */
+    void processBlock (juce::AudioBuffer<float>& buffer, const PlayState& play) noexcept;
+
+private:
+    friend class SessionTestAccess;
+    class SessionThread;
+    class PostTimer;
+    struct Liveness {};
+
+    //==============================================================================
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameterTree;
+    const SessionOptions options;
+
+    UserSettings settings;
+    RackPresets presets;
+    boost::asio::io_context io;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard;
+    juce::ThreadPool pool;
+    TimestampLogger log;
+    std::shared_ptr<Sender> sender;
+    std::unique_ptr<WebsiteClient> website;
+    std::unique_ptr<SessionThread> sessionThread;
+    std::unique_ptr<PostTimer> tickTimer, pingTimer, grantTimer;
+    std::shared_ptr<Liveness> liveness;
+
+    std::atomic<int> connectionState { 0 };
+    std::atomic<int> streamState { 0 };
+    std::atomic<bool> codecConfirmed { false };
+    std::atomic<bool> jobActive { false };
+    std::atomic<bool> jobOverride { false };
+    std::atomic<bool> destroying { false };
+    std::atomic<bool> standaloneWrapper { false };
+    bool logicHost = false;
+    juce::String wrapperTypeName, hostDescription;
+
+    // session lock
+    mutable juce::CriticalSection sessionLock;
+    juce::String statusText { SessionText::notConnected }, accountMessage, serverName;
+    std::vector<Subscription> subscriptions;
+    std::vector<TimeBankEntry> timeBank;
+    bool fileSetPermission = false;
+    std::vector<juce::ValueTree> rackSnapshot;     // detached copies of the live positions
+    std::array<juce::String, SessionConst::maxChannels> channelFiles;
+    juce::StringArray channelNames;
+    juce::String userInfoBlob;                     // serialised msg_user_info of the last login
+    bool recentlyRegistered = false;
+
+    // equipment lock
+    EquipMap equipMap;
+    std::vector<std::shared_ptr<Equip>> equipList;
+    ChainMap chainMap;
+
+    juce::SpinLock noticeLock;
+    juce::String noticeText;
+
+    juce::ValueTree configuredRack { "rack" };
+
+    // audio lock: the stream paths hold it per block
+    juce::CriticalSection audioLock;
+    juce::AudioBuffer<float> delayLine;
+    int delayWritePos = 0;
+
+    std::array<AudioLinkState, SessionConst::maxAudioLinkIndex> audioLinks {};
+    std::atomic<int> reportedLinkPositions { 0 };
+
+    // S only
+    juce::uint32 lastPingSentMs = 0;
+    bool pingOutstanding = false;
+    bool haveRoundTrip = false;
+    int idleSecs = 0, removalSecs = 0;
+    juce::uint32 idleReceivedMs = 0;
+    bool idleRemovalDone = false;
+    std::atomic<int64_t> lastActivityMs { 0 };
+    int extraConnDelayMs = 0;
+    std::atomic<bool> playing { false };
+
+    //==============================================================================
+    // Event queue
+    void post (std::function<void()> work);
+
+    // Link callbacks (R)
+    void connectionMade() override;
+    void connectionLost() override;
+    void messageReceived (const juce::MemoryBlock& message) override;
+    void framingError (const juce::String& description) override;
+
+    // Connecting (P) and losing the link (S)
+    void connectFailed (const juce::String& text);
+    void handleConnectionLost();
+    void handleGrantTimeout();
+    void sendWriteFailed();
+
+    // Dispatch (S)
+    void handleMessage (std::shared_ptr<ClientAudio::msg_base> msg);
+    void dispatch (const ClientAudio::msg_base& msg);
+    void handleConnRsp (const ClientAudio::msg_base& msg);
+    void handleStatusRsp (const ClientAudio::msg_base& msg);
+    void handleConfigure (const ClientAudio::msg_base& msg);
+    void handleSetCodec (const ClientAudio::msg_base& msg);
+    void handleAudio (const ClientAudio::msg_base& msg);
+    void handleQueueSize (const ClientAudio::msg_base& msg);
+    void handlePingRsp();
+    void handleAudioLinkInd (const ClientAudio::msg_base& msg);
+    void handleSplash (const ClientAudio::msg_base& msg);
+    void handleServerReset (const ClientAudio::msg_base& msg);
+    void handleIdleStatus (const ClientAudio::msg_base& msg);
+    void handleCompleteBounce();
+    void tick();
+    void drainAudioEvents();
+    void applyAudioLink (int index, const AudioLinkState& state);
+    void removeIdleEquipment();
+
+    // Live rack snapshot (M)
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
+    void valueTreeRedirected (juce::ValueTree&) override;
+
+    // Helpers
+    void updateRackSnapshot();
+    void stampActivity();
+    void rebuildStream();
+    void stopTimers();
+    bool isPlayingNow() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Session)
+};
