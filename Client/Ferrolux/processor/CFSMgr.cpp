@@ -295,7 +295,8 @@ void CFSMgr::renameEntry (const juce::String& path, const juce::String& newName)
             {
                 auto lists = std::move (it->second);
                 peaks.erase (it);
-                peaks[path.upToLastOccurrenceOf ("/", true, false) + newName] = std::move (lists);
+                const auto folder = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String();
+                peaks[folder + newName] = std::move (lists);
             }
         }
     }
@@ -871,7 +872,7 @@ void CFSMgr::handleStatus (const std::string& document)
     juce::XmlDocument parser (text);
     auto xml = parser.getDocumentElement();
 
-    if (xml == nullptr)
+    if (xml == nullptr || parser.getLastParseError().isNotEmpty())
     {
         writeLog (" cfs mgr, file list does not parse");
         return;

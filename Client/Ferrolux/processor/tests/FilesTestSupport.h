@@ -73,7 +73,7 @@ inline std::optional<StandinFileStore::Audio> readAudioFile (const juce::File& f
 {
     juce::AudioFormatManager manager;
     registerTransferFormats (manager);
-    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
 
     if (reader == nullptr)
         return std::nullopt;
