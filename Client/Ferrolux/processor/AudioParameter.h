@@ -43,18 +43,21 @@ public:
     bool isKnownEquip (juce::String unitKey, juce::String modelId) const;
 
 protected:
-    /** One entry per unit, its parameters in control-index order; pointers do not own. */
+    /** One entry per unit, its parameters in control-index order; pointers do not own.
+        getEquipParams may add entries at any time after construction, so other code
+        reaches the map through getEquipParams and isKnownEquip, which hold the lock.
+    */
     std::map<juce::String, ParamList> equipParams;
 
     /** Model ids of equipment the client knows although it has no controls. */
     std::unordered_set<juce::String> equipWithoutParams;
 
+private:
     /** Guards equipParams: getEquipParams may add a key on the message thread while
         the session thread runs isKnownEquip. Taken innermost but for the Sender's and
         the logger's locks.
     */
     mutable juce::CriticalSection catalogueLock;
 
-private:
     JUCE_DECLARE_NON_COPYABLE (AudioParameter)
 };

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 
 /** Guards for names, texts and numbers that come from outside (the audio server, the
     website, a stored file). Pure functions, safe on any thread; the number helpers are
@@ -40,3 +41,11 @@ std::int64_t toInt64Sat (double v) noexcept;
 
 /** toIntSat, then clamped into [lo, hi]. */
 int toIntSat (double v, int lo, int hi) noexcept;
+
+/** True when an XML text carries a document type or entity declaration ("<!DOCTYPE",
+    "<!ENTITY"). Such text is refused before parsing: nothing we read needs them. */
+bool hasXmlDeclarations (const juce::String& text);
+
+/** Parses an XML text from a file or a peer: nullptr for text with declarations
+    (hasXmlDeclarations) or text that does not parse. */
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);

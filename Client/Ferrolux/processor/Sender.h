@@ -61,7 +61,8 @@ private:
     const int watchdogMs;
     std::unique_ptr<Watchdog> watchdog;
 
-    juce::CriticalSection queueLock, writeLock;
+    mutable juce::CriticalSection queueLock;
+    juce::CriticalSection writeLock;
     std::deque<std::shared_ptr<ClientAudio::msg_base>> queue;
     juce::WaitableEvent wake;
     std::atomic<bool> started { false };

@@ -10,6 +10,7 @@
 #include "SessionTypes.h"
 #include "TimestampLogger.h"
 #include "UserSettings.h"
+#include "WebsiteClient.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -24,8 +25,8 @@
 #include <vector>
 
 namespace ClientAudio { class msg_base; }
-class WebsiteClient;
 class SessionTestAccess;
+class MainProcessor;
 
 /** The client engine of one Ferrolux instance: the link to the audio server, its threads
     ("Session" runs the one event queue, "Pool", "Sender"), the equipment records, the stream
@@ -243,8 +244,21 @@ public:
 
 private:
     friend class SessionTestAccess;
+    friend class MainProcessor;
     class SessionThread;
-    class PostTimer;
+
+    /** A message-thread timer whose callback only posts its work to the event queue. */
+    class PostTimer : public juce::Timer
+    {
+    public:
+        explicit PostTimer (std::function<void()> f) : callback (std::move (f)) {}
+        ~PostTimer() override { stopTimer(); }
+        void timerCallback() override { callback(); }
+
+    private:
+        std::function<void()> callback;
+    };
+
     struct Liveness {};
 
     //==============================================================================
@@ -283,7 +297,7 @@ private:
     std::vector<juce::ValueTree> rackSnapshot;     // detached copies of the live positions
     std::array<juce::String, SessionConst::maxChannels> channelFiles;
     juce::StringArray channelNames;
-    juce::String userInfoBlob;                     // serialised msg_user_info of the last login
+    UserInfo loginInfo;                            // the last login reply, for CONN_REQ
     bool recentlyRegistered = false;
 
     // equipment lock
@@ -295,12 +309,14 @@ private:
     juce::String noticeText;
 
     juce::ValueTree configuredRack { "rack" };
+    juce::ValueTree liveRack;                      // M: the processor's "rack" child, listened to
 
     // audio lock: the stream paths hold it per block
     juce::CriticalSection audioLock;
     juce::AudioBuffer<float> delayLine;
     int delayWritePos = 0;
 
+    juce::SpinLock linkLock;
     std::array<AudioLinkState, SessionConst::maxAudioLinkIndex> audioLinks {};
     std::atomic<int> reportedLinkPositions { 0 };
 
@@ -308,16 +324,23 @@ private:
     juce::uint32 lastPingSentMs = 0;
     bool pingOutstanding = false;
     bool haveRoundTrip = false;
-    int idleSecs = 0, removalSecs = 0;
-    juce::uint32 idleReceivedMs = 0;
+    std::atomic<int> idleSecs { 0 }, removalSecs { 0 };
+    std::atomic<juce::uint32> idleReceivedMs { 0 };
     bool idleRemovalDone = false;
     std::atomic<int64_t> lastActivityMs { 0 };
-    int extraConnDelayMs = 0;
+    std::atomic<int> extraConnDelayMs { 0 };
     std::atomic<bool> playing { false };
+    std::atomic<bool> queueFullLogged { false };
+    std::atomic<bool> preparedOnce { false };
+    std::atomic<juce::uint32> lastResetMs { 0 };
 
     //==============================================================================
-    // Event queue
+    // Event queue and the message thread
     void post (std::function<void()> work);
+    void postToMessageThread (std::function<void()> work);
+
+    /** MainProcessor hands over its state tree once it has typed it. M. */
+    void attachStateTree();
 
     // Link callbacks (R)
     void connectionMade() override;
@@ -330,6 +353,7 @@ private:
     void handleConnectionLost();
     void handleGrantTimeout();
     void sendWriteFailed();
+    void closeLink();
 
     // Dispatch (S)
     void handleMessage (std::shared_ptr<ClientAudio::msg_base> msg);
@@ -363,6 +387,8 @@ private:
     void stampActivity();
     void rebuildStream();
     void stopTimers();
+    void newEpoch();
+    void sendMessage (std::shared_ptr<ClientAudio::msg_base> msg, bool immediate);
     bool isPlayingNow() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Session)
