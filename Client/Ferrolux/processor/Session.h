@@ -4,10 +4,14 @@
 #include "Chain.h"
 #include "Equip.h"
 #include "FramedConnection.h"
+#include "InboundPath.h"
+#include "LocalDelay.h"
+#include "OutboundPath.h"
 #include "RackPresets.h"
 #include "Sender.h"
 #include "SessionOptions.h"
 #include "SessionTypes.h"
+#include "SpscRing.h"
 #include "TimestampLogger.h"
 #include "UserSettings.h"
 #include "WebsiteClient.h"
@@ -26,6 +30,7 @@
 
 namespace ClientAudio { class msg_base; }
 class SessionTestAccess;
+class SessionStreamTestAccess;
 class MainProcessor;
 
 /** The client engine of one Ferrolux instance: the link to the audio server, its threads
@@ -244,6 +249,7 @@ public:
 
 private:
     friend class SessionTestAccess;
+    friend class SessionStreamTestAccess;
     friend class MainProcessor;
     class SessionThread;
 
@@ -313,8 +319,6 @@ private:
 
     // audio lock: the stream paths hold it per block
     juce::CriticalSection audioLock;
-    juce::AudioBuffer<float> delayLine;
-    int delayWritePos = 0;
 
     juce::SpinLock linkLock;
     std::array<AudioLinkState, SessionConst::maxAudioLinkIndex> audioLinks {};
@@ -333,6 +337,44 @@ private:
     std::atomic<bool> queueFullLogged { false };
     std::atomic<bool> preparedOnce { false };
     std::atomic<juce::uint32> lastResetMs { 0 };
+
+    //==============================================================================
+    // Streaming (SessionStream.cpp). Declared after the Sender and the log, so "CTS" and the
+    // watchdog stop before anything they use goes away.
+    class AudioWatchdog;
+
+    /** What only the audio thread touches, under the audio lock (or while it is kept out). */
+    struct AudioSide
+    {
+        int64_t position = 0;           // p: DAW samples processed while granted in this epoch
+        bool reflowPending = false;     // a shortfall was reported; silence until S re-flows
+        bool wasPlaying = false;
+        int64_t standaloneSamples = 0;  // samples since the standalone play button started
+        bool ftrt = false;
+        double windowStartMs = -1.0;    // faster-than-real-time rate check
+        int64_t windowSamples = 0;
+        std::array<StreamMarker, 16> heldLinks {};   // link markers waiting for the link lock
+        int numHeldLinks = 0;
+    };
+
+    OutboundPath outbound { [this] (int chan, const uint8_t* data, size_t size) { sendAudioPacket (chan, data, size); } };
+    InboundPath inbound;
+    LocalDelay localDelay;
+    AudioEventQueue audioEvents { 1024 };
+    AudioSide audioSide;
+    std::vector<std::pair<int, int>> streamRoutes;   // (slot's server channel, DAW input); audio lock
+    std::atomic<bool> paused { false };
+    std::atomic<bool> ftrtActive { false };
+    std::atomic<bool> bounceSinceReset { false };
+    std::atomic<double> lastBlockMs { 0.0 };
+    std::atomic<double> preparedAtMs { 0.0 };
+    std::atomic<double> clockOverrideMs { -1.0 };    // tests drive the stream clock through this
+    std::atomic<int> resetCount { 0 };
+    std::atomic<double> resetClockMs { 0.0 };
+    std::atomic<int64_t> streamReadPosition { 0 };  // A: p - D of the last block
+    EquipMap markerUnits;                            // units named by queued markers; audio lock
+    int resetCountAtFtrtStart = 0;                   // S
+    std::unique_ptr<juce::HighResolutionTimer> watchdog;   // an AudioWatchdog
 
     //==============================================================================
     // Event queue and the message thread
@@ -388,6 +430,24 @@ private:
     void rebuildStream();
     void stopTimers();
     void newEpoch();
+
+    // Streaming (SessionStream.cpp)
+    void sendAudioPacket (int chan, const uint8_t* data, size_t size);
+    void configureStreamPaths();
+    void configureLocalDelay();
+    void changeCodec();
+    void reflow();
+    void handleAudioEvent (const AudioEvent& event);
+    void checkAudioWatchdog (double nowMs);
+    void startAudioWatchdog();
+    void processStreamBlock (juce::AudioBuffer<float>& buffer, int numIns, int numOuts, bool nowPlaying,
+                             bool hostOffline) noexcept;
+    void updateFtrt (int numSamples, bool hostOffline, double nowMs) noexcept;
+    void applyMarker (const StreamMarker& marker) noexcept;
+    bool queueMarker (StreamMarker marker);
+    void sampleInboundLevels();
+    double streamClockMs() const noexcept;
+    bool isBouncingNow() const noexcept;
     void sendMessage (std::shared_ptr<ClientAudio::msg_base> msg, bool immediate);
     bool isPlayingNow() const noexcept;
 
