@@ -1,6 +1,7 @@
 #include "CFSMgr.h"
 
 #include "ClientAudioIntf.pb.h"
+#include "SafeNames.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -217,9 +218,9 @@ std::vector<PeakList> CFSMgr::findEntries (const juce::String& path)
 //==============================================================================
 void CFSMgr::newDir (const juce::String& parent, const juce::String& name)
 {
-    if (! isSafeLocalName (name))
+    if (! isSafeFileName (name))
     {
-        writeLog (" cfs mgr, refused unsafe file name: " + cleanForLog (name));
+        writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name));
         return;
     }
 
@@ -275,9 +276,9 @@ void CFSMgr::deleteEntry (const juce::String& path)
 
 void CFSMgr::renameEntry (const juce::String& path, const juce::String& newName)
 {
-    if (! isSafeLocalName (newName))
+    if (! isSafeFileName (newName))
     {
-        writeLog (" cfs mgr, refused unsafe file name: " + cleanForLog (newName));
+        writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (newName));
         return;
     }
 
@@ -445,7 +446,7 @@ void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String
 
         if (folder == juce::File())
         {
-            writeLog (" cfs mgr, refused unsafe file name: " + cleanForLog (subFolder));
+            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (subFolder));
             reportWriteFailure (base + "/" + subFolder + "/" + path.fromLastOccurrenceOf ("/", false, false));
             return;
         }
@@ -475,7 +476,7 @@ void CFSMgr::downloadFiles (const juce::String& folderPath)
 
         if (folder == juce::File())
         {
-            writeLog (" cfs mgr, refused unsafe file name: " + cleanForLog (name));
+            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name));
             reportWriteFailure (base + "/" + name);
             return;
         }
@@ -517,7 +518,7 @@ void CFSMgr::requestNextDownload()
 
 void CFSMgr::reportWriteFailure (const juce::String& localPath)
 {
-    sendActionMessage (CFSMgrText::downloadWriteFailed + cleanForLog (localPath));
+    sendActionMessage (CFSMgrText::downloadWriteFailed + sanitiseForLog (localPath));
 }
 
 void CFSMgr::settleDownloadCounters()
@@ -541,7 +542,7 @@ void CFSMgr::finishDownload (bool endReceived)
         {
             if (total > 0 && written < total)
                 writeLog (" audio file receive, partial upload (" + juce::String (written) + " of " + juce::String (total)
-                          + " samples), deleting: " + cleanForLog (local));
+                          + " samples), deleting: " + sanitiseForLog (local));
 
             d.failureReported = true;
             reportWriteFailure (local);
@@ -628,7 +629,7 @@ void CFSMgr::uploadFinished (int uploadId, int result)
     upload.reset();
 
     if (result == UploadThread::failed)
-        writeLog (" cfs mgr, upload failed: " + cleanForLog (path));
+        writeLog (" cfs mgr, upload failed: " + sanitiseForLog (path));
 
     ++uploadBatchDone;
     settleUploadCounters();
@@ -771,7 +772,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
         {
             if (download == nullptr || path != download->path)
             {
-                writeLog (" cfs mgr, ignored transfer of a file that was not requested: " + cleanForLog (path, 300));
+                writeLog (" cfs mgr, ignored transfer of a file that was not requested: " + sanitiseForLog (path, 300));
                 return;
             }
 
@@ -792,7 +793,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             if (target == juce::File())
             {
                 const auto name = path.fromLastOccurrenceOf ("/", false, false);
-                writeLog (" cfs mgr, refused unsafe file name: " + cleanForLog (name, 300));
+                writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name, 300));
                 d.refused = d.failureReported = true;
                 reportWriteFailure (folder.getFullPathName() + "/" + name);
                 return;
@@ -904,7 +905,7 @@ void CFSMgr::handleProperty (const juce::String& path, const juce::String& prope
 {
     if (! serverProperties().contains (property) || ! juce::Identifier::isValidIdentifier (property))
     {
-        writeLog (" cfs mgr, ignored property: " + cleanForLog (property, 100));
+        writeLog (" cfs mgr, ignored property: " + sanitiseForLog (property, 100));
         return;
     }
 
@@ -935,7 +936,7 @@ void CFSMgr::handlePeaks (const ClientAudio::msg_base& msg)
     if (numPoints < 0 || numChannels < 1 || numChannels > PeaksFileFormat::maxChannels
         || numPoints * numChannels * 2 != (juce::int64) p.peaks_size())
     {
-        writeLog (" cfs mgr, inconsistent peaks ignored: " + cleanForLog (path, 300));
+        writeLog (" cfs mgr, inconsistent peaks ignored: " + sanitiseForLog (path, 300));
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "FileTransfers.h"
 
 #include "ClientAudioIntf.pb.h"
+#include "SafeNames.h"
 
 #include <wavpack/wavpack.h>
 
@@ -19,52 +20,6 @@ namespace
     juce::uint32 readLE32 (const uint8_t* p) noexcept
     {
         return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
-    }
-
-    // The one name rule for local files made from server names (single segment, nothing that
-    // could climb out of a folder or name a device).
-    bool isSafeSegment (const juce::String& name)
-    {
-        if (name.isEmpty() || name == "." || name == "..")
-            return false;
-
-        if (name.containsAnyOf ("/\\:"))
-            return false;
-
-        for (auto c : name)
-            if (c < 0x20 || c == 0x7f)
-                return false;
-
-        if (name.getNumBytesAsUTF8() > 255)
-            return false;
-
-        if (name.endsWithChar ('.') || name.endsWithChar (' '))
-            return false;
-
-        auto base = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
-        static const juce::StringArray devices { "CON", "PRN", "AUX", "NUL" };
-
-        if (devices.contains (base))
-            return false;
-
-        if (base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT"))
-            && base.getLastCharacter() >= '1' && base.getLastCharacter() <= '9')
-            return false;
-
-        return true;
-    }
-
-    juce::File childIfSafe (const juce::File& folder, const juce::String& segment)
-    {
-        if (! isSafeSegment (segment))
-            return {};
-
-        auto child = folder.getChildFile (segment);
-
-        if (! child.isAChildOf (folder) || child.isSymbolicLink())
-            return {};
-
-        return child;
     }
 }
 
@@ -379,21 +334,6 @@ bool encodeFileToWavPack (const juce::File& file, const WavPackBlockEncoder::Blo
 }
 
 //==============================================================================
-bool isSafeLocalName (const juce::String& name)
-{
-    return isSafeSegment (name);
-}
-
-juce::String cleanForLog (const juce::String& text, int maxChars)
-{
-    juce::String result;
-
-    for (auto c : text.substring (0, maxChars))
-        result += (c < 0x20 || c == 0x7f) ? juce::juce_wchar ('?') : c;
-
-    return text.length() > maxChars ? result + "..." : result;
-}
-
 juce::File safeDownloadTarget (const juce::File& folder, const juce::String& serverPath)
 {
     if (folder.getFullPathName().isEmpty())
@@ -404,25 +344,12 @@ juce::File safeDownloadTarget (const juce::File& folder, const juce::String& ser
         if (segment.isEmpty() || segment == "." || segment == "..")
             return {};
 
-    return childIfSafe (folder, serverPath.fromLastOccurrenceOf ("/", false, false));
+    return safeChildFile (folder, serverPath.fromLastOccurrenceOf ("/", false, false));
 }
 
 juce::File safeDownloadSubfolder (const juce::File& folder, const juce::String& relativePath)
 {
-    if (folder.getFullPathName().isEmpty())
-        return {};
-
-    auto result = folder;
-
-    for (auto& segment : juce::StringArray::fromTokens (relativePath, "/", ""))
-    {
-        result = childIfSafe (result, segment);
-
-        if (result == juce::File())
-            return {};
-    }
-
-    return result.isAChildOf (folder) ? result : juce::File();
+    return safeChildPath (folder, relativePath);
 }
 
 //==============================================================================

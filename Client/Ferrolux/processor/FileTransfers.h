@@ -229,10 +229,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE (UploadThread)
 };
 
-/** The name rule for one local file or folder name made from outside text: not empty, not "."
-    or "..", no "/", "\\", ":", no control characters, at most 255 UTF-8 bytes, not ending in "."
-    or a blank, not a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, any extension). */
-bool isSafeLocalName (const juce::String& name);
-
-/** The text with control characters replaced by "?" and cut to maxChars, fit for a log line. */
-juce::String cleanForLog (const juce::String& text, int maxChars = 4096);

@@ -6,8 +6,6 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CFSMgr.cpp)
 
 file(GLOB files_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Files*.cpp)
-add_executable(files_tests ${files_test_sources}
-    ${CMAKE_SOURCE_DIR}/tools/standins/StandinFileStore.cpp)
-target_include_directories(files_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/standins)
-target_link_libraries(files_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
+add_executable(files_tests ${files_test_sources})
+target_link_libraries(files_tests PRIVATE ferrolux_standins ferrolux_shared ferrolux_test_main ferrolux_warnings)
 gtest_discover_tests(files_tests DISCOVERY_TIMEOUT 60)
