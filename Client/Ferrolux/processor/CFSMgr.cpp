@@ -267,6 +267,8 @@ void CFSMgr::deleteEntry (const juce::String& path)
 
         if (node.isValid() && node != root)
             node.getParent().removeChild (node, nullptr);
+
+        refreshBouncing();
     }
 
     auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_DELETE);
@@ -333,6 +335,7 @@ void CFSMgr::postTreeEdit (std::function<void (juce::ValueTree&)> edit, bool ann
                 return;
 
             edit (root);
+            refreshBouncing();
         }
 
         if (announce)
@@ -704,16 +707,23 @@ bool CFSMgr::isBouncing() const
     return bounces.isValid() && anyNodeInState (bounces, "bouncing");
 }
 
+void CFSMgr::refreshBouncing()
+{
+    bouncingNow = isBouncing();
+}
+
 void CFSMgr::setBounceRequested()
 {
     const juce::ScopedLock sl (lock);
     bounceRequested = true;
+    refreshBouncing();
 }
 
 void CFSMgr::clearBounceFlags()
 {
     const juce::ScopedLock sl (lock);
     bounceRequested = bounceRunning = false;
+    refreshBouncing();
 }
 
 bool CFSMgr::hasUploadJob() const
@@ -978,4 +988,5 @@ void CFSMgr::connectionLost()
     root = juce::ValueTree();
     ++generation;
     nextUploadId = 0;
+    refreshBouncing();
 }

@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -100,6 +101,8 @@ public:
     // Jobs (any thread)
 
     bool isBouncing() const;
+    /** The same as isBouncing(), kept in an atomic after each change. Audio thread safe. */
+    bool isBouncingNow() const noexcept { return bouncingNow.load(); }
     void setBounceRequested();
     void clearBounceFlags();
     bool hasUploadJob() const;
@@ -153,6 +156,7 @@ private:
     int nextUploadId = 0;
 
     bool bounceRequested = false, bounceRunning = false;
+    std::atomic<bool> bouncingNow { false };
 
     void postTreeEdit (std::function<void (juce::ValueTree& root)> edit, bool announce);
     void reapplyLocalStates();
@@ -165,6 +169,7 @@ private:
     void settleDownloadCounters();
     juce::File downloadFolderFor (const juce::String& path) const;
     bool anyNodeInState (const juce::ValueTree& node, const juce::String& state) const;
+    void refreshBouncing();
 
     void handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd);
     void handleFileData (int transferId, const std::string& data);

@@ -80,6 +80,7 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
     callbacks.writeFailed = [this] { post ([this] { sendWriteFailed(); }); };
     callbacks.closeSocket = [this] { closeSocket(); };
     sender = std::make_shared<Sender> (std::move (callbacks), o.senderWatchdogMs);
+    createFileStore();
 
     website = std::make_unique<WebsiteClient> (WebsiteConfig::fromStrings (o.websiteBase, o.websiteCredential));
 
@@ -113,6 +114,7 @@ Session::~Session()
     liveness.reset();
 
     stopTimers();
+    cfsMgr.reset();   // stops a running upload
     website->cancelAll();
     pool.removeAllJobs (true, SessionConst::poolShutdownMs);
 

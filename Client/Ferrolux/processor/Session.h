@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioParameter.h"
+#include "CFSMgr.h"
 #include "Chain.h"
 #include "Equip.h"
 #include "FramedConnection.h"
@@ -166,6 +167,11 @@ public:
     /** With at least 2 live positions: "bypass" := on on all but the last, each sent. M only. */
     void setAllBypass (bool on);
 
+    /** START_BOUNCE / START_FILE_SET_BOUNCE: the file store is marked as bouncing first. M. */
+    void sendStartBounce (int sampleRate, int bitDepth, int channelFormat, int extensionSecs, int fileType);
+    void sendStartFileSetBounce (const juce::String& fileSetDir, int sampleRate, int bitDepth, int channelFormat,
+                                 int extensionSecs, int fileType);
+
     void sendCalendarInfo (const juce::String& email, const juce::String& tzName,
                            const std::vector<ScheduleEntry>& entries);
     void sendReservationCancel (int reservationId, int bookingId, int64_t startS, int64_t endS,
@@ -224,6 +230,7 @@ public:
     // Owned objects, UI state, host facts, audio entry points
 
     UserSettings& getUserSettings() noexcept { return settings; }
+    CFSMgr& getCFSMgr() noexcept { return *cfsMgr; }
     RackPresets& getRackPresets() noexcept { return presets; }
     TimestampLogger& getLogger() noexcept { return log; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
@@ -450,6 +457,15 @@ private:
     bool isBouncingNow() const noexcept;
     void sendMessage (std::shared_ptr<ClientAudio::msg_base> msg, bool immediate);
     bool isPlayingNow() const noexcept;
+
+    // Server file store and jobs (SessionFiles.cpp)
+    class FileLink;
+    std::shared_ptr<FileLink> fileLink;            // shared: its type is complete only in SessionFiles.cpp
+    std::unique_ptr<CFSMgr> cfsMgr;
+    bool jobWasActive = false;                     // S
+    int resetCountAtJobStart = 0;                  // S
+    void createFileStore();
+    void updateJobState();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Session)
 };

@@ -208,6 +208,9 @@ void Session::handleConnectionLost()
     if (! destroying)
         reset (0);
 
+    cfsMgr->connectionLost();
+    updateJobState();
+
     credits = 0.0f;
     sendActionMessage (SessionText::serverDisconnected);
 

@@ -459,7 +459,7 @@ void Session::dispatch (const Msg& msg)
         case Msg::AUDIO_FILE_STATUS:
         case Msg::AUDIO_FILE_PROPERTY:
         case Msg::AUDIO_FILE_PEAKS:
-            return;   // the file store's messages: accepted; its manager takes them over
+            return cfsMgr->handleMessage (msg);
         case Msg::COMPLETE_BOUNCE:  return handleCompleteBounce();
         case Msg::IDLE_STATUS:      return handleIdleStatus (msg);
         default:
@@ -802,6 +802,7 @@ void Session::handleCompleteBounce()
 {
     juce::Logger::writeToLog (" bounce complete, resetting");
     ++bounceCompletions;
+    cfsMgr->clearBounceFlags();
     reset (1);
     sendActionMessage (SessionText::postBounceRestore);
 }
@@ -821,5 +822,7 @@ void Session::tick()
 
     if (isPlayingNow())
         stampActivity();
+
+    updateJobState();
 }
 

@@ -43,7 +43,7 @@ double Session::streamClockMs() const noexcept
 
 bool Session::isBouncingNow() const noexcept
 {
-    return false; // the file store's bounce flag joins here once the file store exists
+    return cfsMgr != nullptr && cfsMgr->isBouncingNow();
 }
 
 //==============================================================================
