@@ -1,4 +1,5 @@
 #include "StandinFileStore.h"
+#include "StandinServer.h"
 
 #include "ClientAudioIntf.pb.h"
 
@@ -655,4 +656,15 @@ int StandinFileStore::downloadRequests() const
 {
     const juce::ScopedLock sl (lock);
     return requests;
+}
+
+//==============================================================================
+void attachFileStore (StandinServer& server, StandinFileStore& store)
+{
+    using Msg = ClientAudio::msg_base;
+
+    for (auto id : { Msg::AUDIO_FILE_CMD, Msg::AUDIO_FILE_DATA, Msg::AUDIO_FILE_MOVE, Msg::AUDIO_FILE_DELETE,
+                     Msg::AUDIO_FILE_RENAME, Msg::AUDIO_FILE_NEW_DIR, Msg::AUDIO_FILE_DUPLICATE,
+                     Msg::START_BOUNCE, Msg::START_FILE_SET_BOUNCE, Msg::CANCEL_BOUNCE })
+        server.setHandler ((int) id, [&store] (StandinServer&, const Msg& msg) { store.handle (msg); });
 }

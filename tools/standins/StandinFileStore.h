@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace ClientAudio { class msg_base; }
+class StandinServer;
 
 /** The stand-in audio server's file store: a fixture tree, uploads and captures (WavPack
     decoded and kept), downloads, peaks, tree edits and bounces, with scripted faults. It speaks
@@ -114,3 +115,8 @@ private:
     void renameFiles (const juce::String& from, const juce::String& to);
     static juce::String pathOf (const juce::ValueTree& node);
 };
+
+/** Lets a stand-in server keep a file store: the client's file messages, tree edits and bounce
+    requests go to the store; the store's answers go out on the server's link. Make the store
+    with a Send that calls server.send. */
+void attachFileStore (StandinServer& server, StandinFileStore& store);
