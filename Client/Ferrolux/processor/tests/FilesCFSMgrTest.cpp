@@ -419,8 +419,7 @@ TEST (CFSMgrTransfers, DownloadFilesTakesTheFolderFilesIntoItsOwnLocalFolder)
     f.connect();
     f.mgr.downloadFiles ("Bounces");
     f.mgr.downloadFiles ("No Such Folder");
-    EXPECT_EQ (f.mgr.downloadBatchQueued, 3);
-    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.mgr.downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.loop.store.downloadRequests() == 3 && f.mgr.downloadBatchQueued == 0; }));
 
     auto folder = f.downloads.getChildFile ("Bounces");
     EXPECT_TRUE (folder.getChildFile ("Bounce 1.wav").existsAsFile());

@@ -80,7 +80,8 @@ namespace
             // What the server sends after its grant: the store and its peaks.
             store.sendStatus();
             store.sendAllPeaks();
-            ASSERT_TRUE (waitFor ([this] { return files().getNode ("mix.wav").isValid(); }));
+            ASSERT_TRUE (waitFor ([this] { return files().getNode ("mix.wav").isValid()
+                                                  && files().findEntries ("mix.wav").size() == 2; }));
         }
     };
 }
