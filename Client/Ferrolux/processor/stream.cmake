@@ -15,6 +15,7 @@ add_executable(stream_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/StreamPathTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/StreamRateConverterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/StreamRingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/StreamSessionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/StreamTestSignals.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/CountingAllocator.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/CountingAllocator.cpp)

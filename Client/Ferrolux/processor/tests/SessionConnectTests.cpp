@@ -1,0 +1,306 @@
+// Login, connect, grant, refusal, failures and loss of the link, end to end against the
+// stand-in website and the stand-in audio server on loopback.
+
+#include "SessionTestAccess.h"
+#include "SessionTestSupport.h"
+
+#include "StandinServer.h"
+#include "StandinWebsite.h"
+
+using namespace sessiontest;
+using Msg = ClientAudio::msg_base;
+
+namespace
+{
+    const juce::String email = "player@example.com";
+    const juce::String plainPassword = "Tr0mbone-Secret!";
+
+    juce::String passwordB64() { return juce::Base64::toBase64 (plainPassword); }
+
+    class ConnectTest : public ::testing::Test
+    {
+    public:
+        juce::TemporaryFile folder;
+        juce::String credential = "test:" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+        StandinWebsite site { credential };
+        StandinServer server;
+        std::unique_ptr<MainProcessor> processor;
+        std::unique_ptr<SessionTestAccess> access;
+        std::unique_ptr<LogCapture> logs;
+        ActionRecorder actions;
+
+        void SetUp() override { make(); }
+
+        void make (int senderWatchdogMs = 90000)
+        {
+            folder.getFile().createDirectory();
+            auto options = optionsIn (folder.getFile());
+            options.websiteBase = site.getBaseUrl();
+            options.websiteCredential = credential;
+            options.senderWatchdogMs = senderWatchdogMs;
+            processor = std::make_unique<MainProcessor> (options);
+            processor->prepareToPlay (48000.0, 512);
+            access = std::make_unique<SessionTestAccess> (session());
+            logs = std::make_unique<LogCapture> (session().getLogger());
+            session().addActionListener (&actions);
+
+            auto& settings = session().getUserSettings();
+            settings.setValue ("email", email);
+            settings.setValue ("password", passwordB64());
+            settings.setValue ("setServerAddr", "yes");
+            settings.setValue ("serverAddr", "127.0.0.1");
+            settings.setValue ("serverPort", server.getPort());
+        }
+
+        void TearDown() override
+        {
+            session().removeActionListener (&actions);
+            logs.reset();
+            access.reset();
+            processor.reset();
+            folder.getFile().deleteRecursively();
+        }
+
+        Session& session() { return processor->getSession(); }
+
+        void connect()
+        {
+            auto* s = &session();
+            session().getThreadPool().addJob ([s] { s->connectToServer(); });
+        }
+
+        bool waitState (int state, int ms = 8000)
+        {
+            return pumpUntil ([&] { return session().getConnectionState() == state; }, ms);
+        }
+
+        bool waitAction (const juce::String& text, int ms = 8000)
+        {
+            return pumpUntil ([&] { return actions.texts.contains (text); }, ms);
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
+{
+    connect();
+    ASSERT_TRUE (waitState (2)) << session().getStatusText();
+    ASSERT_TRUE (waitAction ("server connected"));
+
+    // The website saw the login form with the stored Base64 text, and nothing else.
+    const auto logins = site.getRequests ("wp-json/xqj/v1/user");
+    ASSERT_EQ (logins.size(), 1u);
+    EXPECT_TRUE (logins[0].credentialMatched);
+    EXPECT_EQ (logins[0].fields["email"], email);
+    EXPECT_EQ (logins[0].fields["password"], passwordB64());
+
+    // CONN_REQ first, with the account summary and without a password.
+    ASSERT_TRUE (server.waitFor (Msg::SET_CODEC, 3000));
+    const auto received = server.messages();
+    ASSERT_FALSE (received.empty());
+    const auto& req = received.front().msg;
+    ASSERT_TRUE (req.has_conn_req());
+    EXPECT_EQ (req.conn_req().email(), email.toStdString());
+    EXPECT_EQ (req.conn_req().num_input(), 2);
+    EXPECT_EQ (req.conn_req().num_output(), 2);
+    EXPECT_TRUE (req.conn_req().user_info().auth());
+    EXPECT_EQ (req.conn_req().user_info().credits(), 25.5);
+    EXPECT_EQ (req.conn_req().host_version(), "Test Host");
+    EXPECT_TRUE (server.getProtocolFaults().empty());
+
+    std::vector<int> order;
+    for (const auto& r : received)
+        order.push_back ((int) r.msg.id());
+    const std::vector<int> expected { Msg::CONN_REQ, Msg::PING_REQ, Msg::CONFIGURE, Msg::PLAYBACK_STATUS, Msg::CLIENT_INFO, Msg::SET_CODEC };
+    ASSERT_GE (order.size(), expected.size());
+    EXPECT_EQ (std::vector<int> (order.begin(), order.begin() + (long) expected.size()), expected);
+
+    EXPECT_EQ (session().getStatusText(), "Connected");
+    EXPECT_EQ (session().getEquipMap().size(), 10u);
+    EXPECT_TRUE (pumpUntil ([&] { return session().getEquip (8) != nullptr && session().getEquip (8)->status.load() == 7; }, 3000));
+    EXPECT_FLOAT_EQ (session().credits.load(), 25.5f);
+    EXPECT_EQ (session().getSubscriptions().size(), 1u);
+    EXPECT_TRUE (access->isTickRunning());
+    EXPECT_TRUE (access->isPingRunning());
+
+    const auto iEquip = actions.texts.indexOf ("server equip list updated");
+    const auto iConnected = actions.texts.indexOf ("server connected");
+    EXPECT_TRUE (iEquip >= 0 && iEquip < iConnected);
+
+    // The server closes: the overview's loss handling.
+    actions.texts.clear();
+    server.closeClient();
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_EQ (session().getStatusText(), "Not Connected");
+    EXPECT_TRUE (session().getEquipMap().empty());
+    EXPECT_TRUE (session().getChainMap().empty());
+    EXPECT_EQ (session().credits.load(), 0.0f);
+    EXPECT_FALSE (session().isConnected());
+    EXPECT_FALSE (access->isTickRunning());
+    EXPECT_FALSE (access->isPingRunning());
+    EXPECT_FALSE (access->getSender().isStarted());
+    EXPECT_TRUE (actions.texts.contains ("session reset"));
+
+    // Sends after the loss are dropped by the sender, and logged.
+    session().send (message (Msg::SET_CONTROL));
+    EXPECT_TRUE (logs->contains (" Sender: dropping message (not connected), id=SET_CONTROL"));
+
+    // And again.
+    server.clear();
+    connect();
+    ASSERT_TRUE (waitState (2));
+    EXPECT_EQ (server.getConnectionCount(), 2);
+    ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 3000));
+
+    // The password never left the login call: not in user.xml, the log or any message.
+    const auto lines = logs->get();
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    processor.reset();
+    const auto userXml = folder.getFile().getChildFile ("user/user.xml").loadFileAsString();
+    EXPECT_TRUE (userXml.contains ("player@example.com"));
+    EXPECT_FALSE (userXml.contains (plainPassword));
+    EXPECT_FALSE (userXml.contains (passwordB64()));
+
+    for (const auto& line : lines)
+        EXPECT_FALSE (line.contains (plainPassword) || line.contains (passwordB64())) << line;
+
+    for (const auto& r : server.messages())
+        EXPECT_EQ (r.raw.find (passwordB64().toStdString()), std::string::npos);
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
+}
+
+TEST_F (ConnectTest, RefusalsAreShownAndTheLinkClosed)
+{
+    struct Case { std::string info; juce::String status; };
+    const Case cases[] =
+    {
+        { "invalid channel count", "Invalid number of audio channels" },
+        { "blocked", "Account blocked" },
+        { "closed for the night", "Connection refused by server: closed for the night" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.info);
+        server.setAnswer (StandinServer::Answer::refuse, c.info);
+        const auto before = server.getConnectionCount();
+        connect();
+        ASSERT_TRUE (pumpUntil ([&] { return server.getConnectionCount() > before && session().getStatusText() == c.status; }, 8000))
+            << session().getStatusText();
+        ASSERT_TRUE (waitState (0));
+        EXPECT_TRUE (server.waitForNoClient (3000));
+        EXPECT_TRUE (session().getEquipMap().empty());
+        pumpUntil ([&] { return ! session().isConnected() && ! access->getSender().isStarted(); }, 3000);
+    }
+}
+
+TEST_F (ConnectTest, WebsiteAndServerFailuresSetTheirStatusText)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (ConnectTest&)> arrange;
+        juce::String status;
+    };
+
+    const Case cases[] =
+    {
+        { "authorisation refused", [] (ConnectTest& t) { t.site.setBody (StandinWebsite::Endpoint::login, R"({"auth": "no"})"); },
+          "Authorization failure, check email or password" },
+        { "website error", [] (ConnectTest& t) { t.site.setMode (StandinWebsite::Endpoint::login, StandinWebsite::ReplyMode::serverError); },
+          "Cannot connect to website, invalid email" },
+        { "reply not JSON", [] (ConnectTest& t) { t.site.setMode (StandinWebsite::Endpoint::login, StandinWebsite::ReplyMode::notJson); },
+          "Cannot connect to website, invalid email" },
+        { "e-mail without @", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("email", "nobody"); },
+          "Cannot connect to website, invalid email" },
+        { "server port closed", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("serverPort", 1); },
+          "Audio server is currently unavailable" },
+        { "server address empty", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("serverAddr", ""); },
+          "Audio server is currently unavailable" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        site.resetReplies();
+        session().getUserSettings().setValue ("email", email);
+        session().getUserSettings().setValue ("serverAddr", "127.0.0.1");
+        session().getUserSettings().setValue ("serverPort", server.getPort());
+        c.arrange (*this);
+        actions.texts.clear();
+        logs->clear();
+
+        connect();
+        ASSERT_TRUE (waitAction ("connect failed"));
+        EXPECT_EQ (session().getStatusText(), c.status);
+        EXPECT_TRUE (logs->contains (" session, connect, " + c.status));
+        EXPECT_EQ (session().getConnectionState(), 0);
+    }
+
+    EXPECT_EQ (server.getConnectionCount(), 0);
+}
+
+TEST_F (ConnectTest, AServerThatNeverAnswersTimesOut)
+{
+    server.setAnswer (StandinServer::Answer::never);
+    connect();
+    ASSERT_TRUE (waitState (1));
+    ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 3000));
+
+    access->grantTimeout();   // what the 10000 ms grant timer posts
+    ASSERT_TRUE (waitAction ("connect failed"));
+    EXPECT_EQ (session().getStatusText(), "Audio server is currently unavailable");
+    ASSERT_TRUE (waitState (0));
+    EXPECT_TRUE (server.waitForNoClient (3000));
+}
+
+TEST_F (ConnectTest, MalformedFramesFromTheServerCloseTheLinkAndBadPayloadsAreDropped)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    // An unparsable payload (invalid UTF-8 in a string) is dropped; the link stays.
+    std::string bad;
+    bad += (char) 0x08; bad += (char) 26;                 // id 26
+    bad += (char) 0xe2; bad += (char) 0x03;               // member field 28, length 3
+    bad += (char) 0x1a; bad += (char) 0x01; bad += (char) 0xff;   // msg: one byte 0xFF
+    ASSERT_TRUE (server.sendRaw (StandinServer::frame (bad)));
+    ASSERT_TRUE (pumpUntil ([&] { return logs->contains (" session, bad message, size: 7"); }, 3000));
+    EXPECT_EQ (session().getConnectionState(), 2);
+
+    // Server texts with control characters are cut and cleaned before they reach a log line.
+    server.sendSplash (true, false, "line one\r\nline two");
+    ASSERT_TRUE (pumpUntil ([&] { return session().getNoticeText().isNotEmpty(); }, 3000));
+
+    ASSERT_TRUE (server.sendRaw (StandinServer::frame ("xyz", 0x0BADF00D)));
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_TRUE (logs->contains (" session, link error, wrong magic number, closing"));
+    EXPECT_TRUE (session().getEquipMap().empty());
+}
+
+TEST_F (ConnectTest, AWriteThatHangsTripsTheWatchdogAndLosesTheLink)
+{
+    TearDown();
+    make (300);
+
+    connect();
+    ASSERT_TRUE (waitState (2));
+    server.setStopReading (true);
+
+    // Big MIDI dumps fill the socket buffers until one write cannot finish.
+    std::vector<juce::uint8> dump (1 << 20, 0x42);
+    for (int i = 0; i < 64 && session().getConnectionState() == 2; ++i)
+        session().sendMidi (8, dump.data(), (int) dump.size());
+
+    ASSERT_TRUE (waitState (0, 15000));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_TRUE (logs->contains (" Sender: write watchdog"));
+    server.setStopReading (false);
+}
