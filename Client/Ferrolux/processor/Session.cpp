@@ -114,13 +114,13 @@ Session::~Session()
     liveness.reset();
 
     stopTimers();
-    cfsMgr.reset();   // stops a running upload
     website->cancelAll();
     pool.removeAllJobs (true, SessionConst::poolShutdownMs);
 
     workGuard.reset();
     io.stop();
     sessionThread->stopThread (SessionConst::sessionThreadStopMs);
+    cfsMgr.reset();   // stops a running upload; nothing on the session thread needs it now
 
     FramedConnection::disconnect (-1, juce::InterprocessConnection::Notify::no);
     sender->stop();
