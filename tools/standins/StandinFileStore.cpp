@@ -640,6 +640,17 @@ std::optional<StandinFileStore::Audio> StandinFileStore::findAudio (const juce::
     return it != files.end() ? std::optional<Audio> (it->second) : std::nullopt;
 }
 
+juce::StringArray StandinFileStore::storedPaths() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray paths;
+
+    for (auto& f : files)
+        paths.add (f.first);
+
+    return paths;
+}
+
 bool StandinFileStore::hasNode (const juce::String& path) const
 {
     const juce::ScopedLock sl (lock);

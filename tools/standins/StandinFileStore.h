@@ -77,6 +77,8 @@ public:
     //==============================================================================
     // Inspection
     std::optional<Audio> findAudio (const juce::String& path) const;
+    /** Paths of every stored file with audio, in order. */
+    juce::StringArray storedPaths() const;
     bool hasNode (const juce::String& path) const;
     juce::String statusDocument() const;
     std::vector<int> cancelledTransfers() const;

@@ -209,6 +209,7 @@ void Session::handleConnectionLost()
         reset (0);
 
     cfsMgr->connectionLost();
+    clearCaptures();
     updateJobState();
 
     credits = 0.0f;

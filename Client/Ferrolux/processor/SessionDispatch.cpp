@@ -823,6 +823,6 @@ void Session::tick()
     if (isPlayingNow())
         stampActivity();
 
-    updateJobState();
+    tickFiles();
 }
 

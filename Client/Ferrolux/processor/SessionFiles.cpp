@@ -79,11 +79,44 @@ void Session::sendStartFileSetBounce (const juce::String& fileSetDir, int sample
     post ([this] { updateJobState(); });
 }
 
+void Session::tickFiles()
+{
+    releaseEndedSends();
+    sourceMgr->remeasureShift();
+    updateJobState();
+}
+
 void Session::updateJobState()
 {
-    // S: the file store's jobs (bounce, uploads); faster-than-real-time keeps its own edges.
-    const bool active = cfsMgr->isBouncing() || cfsMgr->hasUploadJob();
+    // S. Faster-than-real-time keeps its own edges; these are the file store's jobs and the
+    // captures, which hold the live stream until the SOURCE tab has seen their files.
+    const bool fileJobs = cfsMgr->isBouncing() || cfsMgr->hasUploadJob();
+    bool running, anyFinished;
+
+    {
+        const juce::ScopedLock sl (sessionLock);
+        running = ! streamSends.empty();
+        anyFinished = ! finishedCaptures.empty();
+    }
+
+    const bool captures = running || anyFinished;
+    const bool active = fileJobs || captures;
     jobActive = active;
+
+    if (running && ! capturesRunningSeen)
+        sendActionMessage (SessionText::captureStart);
+
+    if (capturesSeen && ! captures)
+        sendActionMessage (SessionText::captureStop);
+
+    capturesRunningSeen = running;
+    capturesSeen = captures;
+
+    if (fileJobs != fileJobsSeen)
+    {
+        fileJobsSeen = fileJobs;
+        sendActionMessage (fileJobs ? SessionText::processingStart : SessionText::processingStop);
+    }
 
     if (active == jobWasActive)
         return;
@@ -93,13 +126,180 @@ void Session::updateJobState()
     if (active)
     {
         resetCountAtJobStart = resetCount.load();
-        sendActionMessage (SessionText::processingStart);
         return;
     }
-
-    sendActionMessage (SessionText::processingStop);
 
     // The live stream restarts cleanly after the job, unless a reset already ran meanwhile.
     if (connectionState.load() == 2 && resetCount.load() == resetCountAtJobStart)
         reset (0);
+}
+
+//==============================================================================
+void Session::startCapture (const std::vector<CaptureEntry>& entries)
+{
+    if (entries.empty())
+        return;
+
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%y%m%d-%H%M%S");
+    const bool inFolder = entries.size() >= 2;
+    const auto folder = "CAP-" + stamp;
+
+    if (inFolder)
+        cfsMgr->newDir ({}, folder);
+
+    std::map<juce::String, std::shared_ptr<AudioStreamSend>> fresh;
+    const auto sources = sourceMgr->getConnectedSources();
+
+    for (const auto& entry : entries)
+    {
+        // Names from track sources follow the registration rule before they become paths.
+        const auto name = entry.sourceName == "DAW" ? juce::String ("DAW") : AudioSourceMgr::cleanSourceName (entry.sourceName);
+        const auto path = inFolder ? folder + "/" + name + ".wav" : name + "-" + stamp + ".wav";
+        std::shared_ptr<SourcePipeline> pipeline;
+
+        if (name != "DAW")
+        {
+            for (const auto& source : sources)
+                if (source.name == name)
+                {
+                    pipeline = source.pipeline;
+                    break;
+                }
+
+            if (pipeline == nullptr)
+                continue;   // not connected (any more): nothing to record
+        }
+
+        auto capture = std::make_shared<AudioStreamSend> (*this, name, entry.numChannels, entry.sampleRate, path);
+        capture->begin (pipeline);
+        fresh[name] = std::move (capture);
+    }
+
+    {
+        const juce::ScopedLock al (audioLock);
+        numAudioCaptures = 0;
+
+        for (auto& [name, capture] : fresh)
+            if (numAudioCaptures < (int) audioCaptures.size())
+                audioCaptures[(size_t) numAudioCaptures++] = capture.get();
+    }
+
+    std::map<juce::String, std::shared_ptr<AudioStreamSend>> replaced;
+
+    {
+        const juce::ScopedLock sl (sessionLock);
+        replaced = std::exchange (streamSends, std::move (fresh));
+    }
+
+    jobActive = jobActive.load() || ! streamSends.empty();
+    replaced.clear();   // after the lock: each stops its thread
+    post ([this] { updateJobState(); });
+}
+
+void Session::releaseEndedSends()
+{
+    std::vector<std::shared_ptr<AudioStreamSend>> ended;
+
+    {
+        const juce::ScopedLock sl (sessionLock);
+        ended.swap (endedSends);
+    }
+
+    ended.clear();   // each waits for its thread, which has returned or is returning
+}
+
+std::map<juce::String, std::shared_ptr<AudioStreamSend>> Session::getStreamSends() const
+{
+    const juce::ScopedLock sl (sessionLock);
+    return streamSends;
+}
+
+bool Session::hasStreamSends() const
+{
+    const juce::ScopedLock sl (sessionLock);
+    return ! streamSends.empty();
+}
+
+void Session::captureFinished (const juce::String& sourceName)
+{
+    std::shared_ptr<AudioStreamSend> done;
+
+    {
+        const juce::ScopedLock al (audioLock);
+
+        for (int i = 0; i < numAudioCaptures; ++i)
+            if (audioCaptures[(size_t) i]->sourceName == sourceName)
+            {
+                audioCaptures[(size_t) i] = audioCaptures[(size_t) --numAudioCaptures];
+                break;
+            }
+    }
+
+    {
+        const juce::ScopedLock sl (sessionLock);
+        auto it = streamSends.find (sourceName);
+
+        if (it != streamSends.end())
+        {
+            done = it->second;
+            streamSends.erase (it);
+            finishedCaptures[done->path] = false;
+
+            if (captureDataBaseline == 0 && options.sink == nullptr)
+                captureDataBaseline = countQueuedFileData();
+        }
+    }
+
+    // The capture calls this from its own thread, so it cannot be released here: the session
+    // thread lets it go on its next tick (or the session when it ends).
+    if (done != nullptr)
+    {
+        const juce::ScopedLock sl (sessionLock);
+        endedSends.push_back (std::move (done));
+    }
+
+    sendActionMessage (juce::String (SessionText::captureFinished) + sourceName);
+}
+
+void Session::clearCaptures()
+{
+    {
+        const juce::ScopedLock al (audioLock);
+        numAudioCaptures = 0;
+    }
+
+    std::map<juce::String, std::shared_ptr<AudioStreamSend>> gone;
+
+    {
+        const juce::ScopedLock sl (sessionLock);
+        gone = std::exchange (streamSends, {});
+        finishedCaptures.clear();
+        captureDataBaseline = 0;
+    }
+
+    gone.clear();
+    releaseEndedSends();
+}
+
+void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, int64_t position) noexcept
+{
+    // A, under the audio lock: the transport edges start and stop every capture; the "DAW"
+    // capture takes the input channels of every block in between.
+    const bool started = nowPlaying && ! captureWasPlaying;
+    const bool stopped = ! nowPlaying && captureWasPlaying;
+    captureWasPlaying = nowPlaying;
+
+    for (int i = 0; i < numAudioCaptures; ++i)
+    {
+        auto* capture = audioCaptures[(size_t) i];
+
+        if (started && capture->startPosition.load() < 0)
+            capture->startPosition = std::max<int64_t> (0, position);
+
+        if (stopped && capture->startPosition.load() >= 0)
+            capture->finished = true;
+
+        if (nowPlaying && capture->isDaw())
+            capture->pushDawBlock (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
+    }
 }

@@ -335,6 +335,7 @@ void Session::processBlock (juce::AudioBuffer<float>& buffer, const PlayState& p
     }
 
     lastBlockMs = now;
+    feedCaptures (buffer, juce::jmin (numDawInputs.load(), buffer.getNumChannels()), nowPlaying, dawPlayheadSample.load());
 
     if (paused.load() && paused.exchange (false) && granted)
         audioEvents.post (AudioEvent::Type::resume);

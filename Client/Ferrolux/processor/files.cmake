@@ -4,7 +4,8 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PeaksFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileTransfers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFSMgr.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AudioSourceMgr.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/AudioSourceMgr.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AudioStreamSend.cpp)
 
 file(GLOB files_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Files*.cpp)
 add_executable(files_tests ${files_test_sources})

@@ -5,6 +5,7 @@
 #include "MainProcessor.h"
 #include "StandinServer.h"
 #include "StandinWebsite.h"
+#include "SourceAudioIntf.pb.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ namespace
             o.websiteBase = website.getBaseUrl();
             o.websiteCredential = "tester:secret";
             o.hostDescription = "Test Host";
+            o.sourcePort = 0;
             processor = std::make_unique<MainProcessor> (o);
 
             auto& settings = session().getUserSettings();
@@ -202,4 +204,139 @@ TEST (FilesSession, BounceRunsAsAJobUntilCompleteBounceRestoresTheStream)
     EXPECT_TRUE (sessionActions.messages.contains (SessionText::processingStart));
     EXPECT_TRUE (f.server.waitFor (ClientAudio::msg_base::START_FILE_SET_BOUNCE, 1000));
     f.session().removeActionListener (&sessionActions);
+}
+
+TEST (FilesSession, ACaptureOfTwoSourcesLandsInACapFolderBitExact)
+{
+    SessionFixture f;
+    f.connect();
+    auto& session = f.session();
+    session.prepare (48000.0, 256, 2, 2);
+
+    // A track source on the session's own track-source server.
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+    ASSERT_TRUE (sources->isListening());
+
+    struct Source : FramedConnection
+    {
+        Source() : FramedConnection (SessionConst::sourceFrameCap) {}
+        ~Source() override { disconnect (-1, juce::InterprocessConnection::Notify::no); }
+        void messageReceived (const juce::MemoryBlock&) override { ++replies; }
+        void send (const SourceAudio::msg_base& m) { auto b = m.SerializeAsString(); sendFrame (b.data(), b.size()); }
+        std::atomic<int> replies { 0 };
+    } vox;
+
+    ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    SourceAudio::msg_base reg;
+    reg.set_id (SourceAudio::msg_base::REG_REQ);
+    reg.mutable_register_req()->set_name ("Vox");
+    reg.mutable_register_req()->set_num_channels (1);
+    reg.mutable_register_req()->set_sample_rate (48000.0);
+    vox.send (reg);
+    ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
+    auto pipeline = sources->getConnectedSources().at (0).pipeline;
+
+    ActionRecorder sessionActions;
+    session.addActionListener (&sessionActions);
+    session.startCapture ({ { "DAW", 2, 48000 }, { "Vox", 1, 48000 } });
+    EXPECT_TRUE (session.hasStreamSends());
+    EXPECT_TRUE (session.isServerJobActive());
+
+    const int n = 256;
+    const int64_t origin = 96000;
+    std::vector<float> expectLeft, expectRight, expectVox;
+    const auto value = [] (int64_t s, int ch) { return (float) (((s * 7 + ch * 13) % 2001) - 1000) / 1024.0f; };
+
+    for (int b = 0; b < 14; ++b)
+    {
+        const auto p = origin + b * n;
+        const bool playing = b >= 2 && b < 12;
+        juce::AudioBuffer<float> buffer (2, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, value (p + i, 0));
+            buffer.setSample (1, i, value (p + i, 1));
+        }
+
+        if (playing)
+            for (int i = 0; i < n; ++i)
+            {
+                expectLeft.push_back (value (p + i, 0));
+                expectRight.push_back (value (p + i, 1));
+                expectVox.push_back (value (p + i, 5));
+            }
+
+        session.processBlock (buffer, { true, playing, p, false });
+
+        // The source streams the same block, stamped; a block before the start is not recorded.
+        SourceAudio::msg_base audio;
+        audio.set_id (SourceAudio::msg_base::AUDIO);
+        audio.mutable_audio()->set_daw_sample_number (p);
+
+        for (int i = 0; i < n; ++i)
+            audio.mutable_audio()->add_samples (value (p + i, 5));
+
+        if (b < 12)
+        {
+            vox.send (audio);
+            ASSERT_TRUE (f.waitFor ([&] { return pipeline->getEnd() >= p + n; }));
+        }
+    }
+
+    juce::StringArray stored;
+    ASSERT_TRUE (f.waitFor ([&]
+    {
+        stored = f.store.storedPaths();
+        return stored.joinIntoString (",").contains ("/DAW.wav") && stored.joinIntoString (",").contains ("/Vox.wav");
+    }));
+    juce::String daw, voxPath;
+
+    for (auto& path : stored)
+    {
+        if (path.startsWith ("CAP-") && path.endsWith ("/DAW.wav")) daw = path;
+        if (path.startsWith ("CAP-") && path.endsWith ("/Vox.wav")) voxPath = path;
+    }
+
+    ASSERT_TRUE (daw.isNotEmpty()) << stored.joinIntoString (",");
+    ASSERT_TRUE (voxPath.isNotEmpty());
+    EXPECT_EQ (daw.upToFirstOccurrenceOf ("/", false, false), voxPath.upToFirstOccurrenceOf ("/", false, false));
+    EXPECT_EQ (daw.length(), juce::String ("CAP-261216-000000/DAW.wav").length());
+
+    const auto asFloats = [] (const StandinFileStore::Audio& a, int ch)
+    {
+        std::vector<float> out;
+
+        for (int64_t i = 0; i < a.numFrames(); ++i)
+        {
+            float v;
+            std::memcpy (&v, &a.samples[(size_t) (i * a.format.numChannels + ch)], sizeof (v));
+            out.push_back (v);
+        }
+
+        return out;
+    };
+
+    auto dawAudio = f.store.findAudio (daw);
+    auto voxAudio = f.store.findAudio (voxPath);
+    ASSERT_TRUE (dawAudio.has_value() && voxAudio.has_value());
+    EXPECT_TRUE (dawAudio->format.isFloat);
+    EXPECT_EQ (dawAudio->startSample, origin + 2 * n);
+    EXPECT_TRUE (asFloats (*dawAudio, 0) == expectLeft);
+    EXPECT_TRUE (asFloats (*dawAudio, 1) == expectRight);
+    EXPECT_TRUE (asFloats (*voxAudio, 0) == expectVox);
+
+    ASSERT_TRUE (f.waitFor ([&] { return ! session.hasStreamSends(); }));
+    ASSERT_TRUE (f.waitFor ([&] { return sessionActions.messages.contains ("capture finished:Vox")
+                                         && sessionActions.messages.contains ("capture finished:DAW"); }));
+    {
+        const juce::ScopedLock sl (session.getSessionLock());
+        EXPECT_EQ (session.finishedCaptures.size(), 2u);
+        EXPECT_EQ (session.finishedCaptures.count (daw), 1u);
+    }
+
+    EXPECT_TRUE (session.isServerJobActive());   // until the SOURCE tab has seen the files
+    session.clearCaptures();
+    session.removeActionListener (&sessionActions);
 }
