@@ -124,7 +124,7 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
 {
     disconnect (-1, juce::InterprocessConnection::Notify::no);
 
-    if (port <= 0 || port > 65535 || host.isEmpty())
+    if (port <= 0 || port > 65535 || host.isEmpty() || connectsAborted.load())
         return false;
 
     std::lock_guard<std::mutex> sl (impl->stateMutex);
@@ -167,10 +167,23 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
                 });
         });
 
-    io.run();
+    while (! done && ! io.stopped())
+    {
+        io.run_for (std::chrono::milliseconds (50));
+
+        if (connectsAborted.load() && ! done)
+        {
+            resolver.cancel();
+            boost::system::error_code ignored;
+            impl->socket.close (ignored);
+            timer.cancel();
+        }
+    }
+
+    io.run();   // completes the cancelled operations
     io.restart();
 
-    if (result || ! impl->socket.is_open())
+    if (result || ! impl->socket.is_open() || connectsAborted.load())
     {
         boost::system::error_code ignored;
         impl->socket.close (ignored);

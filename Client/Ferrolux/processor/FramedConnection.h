@@ -81,6 +81,10 @@ public:
     /** Shuts the socket down without waiting (unblocks a stuck reader or writer). Any thread. */
     void closeSocket() noexcept;
 
+    /** Ends a connect in progress within about 50 ms and refuses every later one (the owner is
+        shutting down). Any thread. */
+    void abortConnects() noexcept { connectsAborted = true; }
+
     void setMaxFrameBytes (size_t bytes) noexcept { maxFrameBytes.store (bytes); }
 
     /** Port of the peer and local port of a connected link, 0 otherwise. */
@@ -99,6 +103,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
     std::atomic<bool> connected { false };
+    std::atomic<bool> connectsAborted { false };
     std::atomic<size_t> maxFrameBytes;
     std::atomic<int> localPort { 0 };
 

@@ -118,6 +118,7 @@ Session::~Session()
 
     stopTimers();
     website->cancelAll();
+    abortConnects();
     pool.removeAllJobs (true, SessionConst::poolShutdownMs);
 
     workGuard.reset();

@@ -151,7 +151,9 @@ public:
     // Sends
 
     /** Drops ids 5, 6, 10, 11, 16 while a server job runs, then queues the message for the
-        "Sender" (which drops and logs while not connected). Never throws. Any thread. */
+        "Sender" (which drops and logs while not connected). An AUDIO_FILE_CMD cancelling a
+        transfer first takes that transfer's queued data out and is then written at once.
+        Never throws. Any thread. */
     void send (std::shared_ptr<ClientAudio::msg_base> msg);
 
     /** SET_CONTROL while granted; stamps user activity. M. */

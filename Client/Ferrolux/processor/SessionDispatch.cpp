@@ -94,6 +94,17 @@ void Session::send (std::shared_ptr<Msg> msg)
         if (isServerJobActive() && isStreamMessage ((int) msg->id()))
             return;
 
+        // An upload's cancel overtakes the queue once that upload's queued data is gone.
+        if (msg->id() == Msg::AUDIO_FILE_CMD
+            && msg->audio_file_cmd().cmd() == ClientAudio::msg_audio_file_cmd::CANCEL_TRANSFER)
+        {
+            if (sender->isStarted())
+                sender->purgeFileData (msg->audio_file_cmd().transfer_id());
+
+            sendMessage (std::move (msg), true);
+            return;
+        }
+
         sendMessage (std::move (msg), false);
     }
     catch (const std::exception& e)

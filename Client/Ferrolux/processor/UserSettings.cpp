@@ -3,10 +3,7 @@
 #include "BuiltInListings.h"
 #include "SafeNames.h"
 
-#if __has_include("SessionTypes.h")
- #include "SessionTypes.h"
- #define FERROLUX_HAS_SESSION_TYPES 1
-#endif
+#include "SessionTypes.h"
 
 namespace
 {
@@ -418,7 +415,6 @@ int UserSettings::delayMsForId (int id)
     }
 }
 
-#if FERROLUX_HAS_SESSION_TYPES
 StreamFormat UserSettings::formatForId (int id)
 {
     constexpr int flac = 0, opus = 1;
@@ -435,4 +431,4 @@ StreamFormat UserSettings::formatForId (int id)
 
     return StreamFormat { flac, 48000, 24, 512001 };
 }
-#endif
+

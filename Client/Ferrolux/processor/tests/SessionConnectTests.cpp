@@ -7,6 +7,8 @@
 #include "StandinServer.h"
 #include "StandinWebsite.h"
 
+#include <boost/asio/ip/tcp.hpp>
+
 using namespace sessiontest;
 using Msg = ClientAudio::msg_base;
 
@@ -128,7 +130,24 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     const auto iConnected = actions.texts.indexOf ("server connected");
     EXPECT_TRUE (iEquip >= 0 && iEquip < iConnected);
 
-    // The server closes: the overview's loss handling.
+    // The server closes: the overview's loss handling. At the stream reset the state is already
+    // 0 and the status changed, while credits and equipment go only after it.
+    struct AtReset { int state = -1; juce::String status; size_t units = 0; float credits = -1.0f; };
+    auto atReset = std::make_shared<AtReset>();
+    const auto linesBefore = logs->get();
+    logs.reset();
+    auto* s = &session();
+    session().getLogger().setTap ([atReset, s] (const juce::String& line)
+    {
+        if (line.contains (" reset, type: 0") && atReset->state < 0)
+        {
+            atReset->state = s->getConnectionState();
+            atReset->status = s->getStatusText();
+            atReset->units = s->getEquipMap().size();
+            atReset->credits = s->credits.load();
+        }
+    });
+
     actions.texts.clear();
     server.closeClient();
     ASSERT_TRUE (waitState (0));
@@ -142,6 +161,14 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     EXPECT_FALSE (access->isPingRunning());
     EXPECT_FALSE (access->getSender().isStarted());
     EXPECT_TRUE (actions.texts.contains ("session reset"));
+    EXPECT_LT (actions.texts.indexOf ("session reset"), actions.texts.indexOf ("server disconnected"));
+    session().getLogger().setTap (nullptr);
+    EXPECT_EQ (atReset->state, 0);
+    EXPECT_EQ (atReset->status, "Not Connected");
+    EXPECT_EQ (atReset->units, 10u);
+    EXPECT_FLOAT_EQ (atReset->credits, 25.5f);
+    logs.reset();
+    logs = std::make_unique<LogCapture> (session().getLogger());
 
     // Sends after the loss are dropped by the sender, and logged.
     session().send (message (Msg::SET_CONTROL));
@@ -154,6 +181,14 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     EXPECT_EQ (server.getConnectionCount(), 2);
     ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 3000));
 
+    // The CONNECTION tab's disconnect, on the message thread.
+    actions.texts.clear();
+    session().disconnect();
+    EXPECT_FALSE (session().isConnected());
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_TRUE (server.waitForNoClient (3000));
+
     // The password never left the login call: not in user.xml, the log or any message.
     const auto lines = logs->get();
     session().removeActionListener (&actions);
@@ -164,6 +199,9 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     EXPECT_TRUE (userXml.contains ("player@example.com"));
     EXPECT_FALSE (userXml.contains (plainPassword));
     EXPECT_FALSE (userXml.contains (passwordB64()));
+
+    for (const auto& line : linesBefore)
+        EXPECT_FALSE (line.contains (plainPassword) || line.contains (passwordB64())) << line;
 
     for (const auto& line : lines)
         EXPECT_FALSE (line.contains (plainPassword) || line.contains (passwordB64())) << line;
@@ -303,4 +341,75 @@ TEST_F (ConnectTest, AWriteThatHangsTripsTheWatchdogAndLosesTheLink)
     ASSERT_TRUE (waitAction ("server disconnected"));
     EXPECT_TRUE (logs->contains (" Sender: write watchdog"));
     server.setStopReading (false);
+}
+
+TEST_F (ConnectTest, ReservationsAndSubscriptionPricesFollowTheServer)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { auto u = session().getEquip (7); return u != nullptr && u->getLevel() == "Pro"; }, 3000));
+
+    const auto unit5 = session().getEquip (5);
+    const auto unit7 = session().getEquip (7);
+
+    // The login's "Pro Monthly" holds two Pro devices: two Pro units are covered, a third is not.
+    EXPECT_EQ (session().matchSubscriptionDevices ({ unit7 }), 0.0f);
+    EXPECT_EQ (session().matchSubscriptionDevices ({ unit7, unit7, unit7 }), 15.0f);
+
+    // Schedule prices: covered, free below the unit's limit, or base + whole 15-minute slots.
+    const auto entries = session().matchScheduleSubscriptionDevices ({ unit5, unit7 }, 1000, 1000 + 3700);
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].bookingId, 105);
+    EXPECT_FLOAT_EQ (entries[0].price, 1.0f + 0.5f * 4);
+    EXPECT_EQ (entries[1].price, 0.0f);
+
+    ActionRecorder unitActions;
+    unit5->addActionListener (&unitActions);
+
+    const auto now = juce::Time::currentTimeMillis() / 1000;
+    session().sendCalendarInfo (email, "UTC", { { unit5->bookingId, now + 3600, now + 7200, 3.0f, 0 } });
+    ASSERT_TRUE (pumpUntil ([&] { return unit5->getReservations().size() == 1; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return unitActions.texts.contains ("reservations updated"); }, 2000));
+    const auto booked = unit5->getReservations().front();
+    EXPECT_EQ (booked.email, email);
+    EXPECT_EQ (booked.startMs, (now + 3600) * 1000);
+
+    const auto calendar = server.messages (Msg::CALENDAR_INFO);
+    ASSERT_EQ (calendar.size(), 1u);
+    EXPECT_EQ (calendar[0].msg.calendar_info().reservations (0).tz(), "UTC");
+
+    // Someone else's address cannot cancel it; the owner's can.
+    session().sendReservationCancel (booked.id, unit5->bookingId, now + 3600, now + 7200, "intruder@example.org");
+    ASSERT_TRUE (server.waitFor (Msg::RESERVATION_CANCEL, 3000));
+    pump (200);
+    EXPECT_EQ (unit5->getReservations().size(), 1u);
+
+    session().sendReservationCancel (booked.id, unit5->bookingId, now + 3600, now + 7200, email);
+    EXPECT_TRUE (pumpUntil ([&] { return unit5->getReservations().empty(); }, 5000));
+    unit5->removeActionListener (&unitActions);
+}
+
+TEST_F (ConnectTest, DestroyingTheSessionEndsAConnectInProgress)
+{
+    // A listener whose backlog is full: further connects hang in the handshake.
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::acceptor full (io, asio::ip::tcp::endpoint (asio::ip::make_address ("127.0.0.1"), 0));
+    full.listen (0);
+    asio::ip::tcp::socket filler (io);
+    filler.connect (full.local_endpoint());
+    session().getUserSettings().setValue ("serverPort", full.local_endpoint().port());
+
+    connect();
+    ASSERT_TRUE (pumpUntil ([&] { return session().getStatusText() == "Connecting to audio server..."; }, 5000));
+
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    const auto start = juce::Time::getMillisecondCounter();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);   // not the 6000 ms connect time-out
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
 }

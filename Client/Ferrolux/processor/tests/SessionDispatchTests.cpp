@@ -543,3 +543,42 @@ TEST_F (DispatchTest, ChannelCountChangeWhileConnectedReportsBothErrorsThenReset
     EXPECT_EQ (sent[1].msg->error_message().error_message(), "ERROR, DAW: Test Host");
     EXPECT_TRUE (logs->contains (" reset, type: 0"));
 }
+
+TEST_F (DispatchTest, AnUploadCancelBypassesTheQueue)
+{
+    access->forceConnectionState (2);
+    auto cancel = message (Msg::AUDIO_FILE_CMD);
+    cancel->mutable_audio_file_cmd()->set_transfer_id (4);
+    cancel->mutable_audio_file_cmd()->set_cmd (ClientAudio::msg_audio_file_cmd::CANCEL_TRANSFER);
+    auto start = message (Msg::AUDIO_FILE_CMD);
+    start->mutable_audio_file_cmd()->set_cmd (ClientAudio::msg_audio_file_cmd::START_TRANSFER);
+
+    session().send (start);
+    session().send (cancel);
+    const auto sent = sink->all();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_FALSE (sent[0].immediate);
+    EXPECT_TRUE (sent[1].immediate);
+}
+
+TEST_F (DispatchTest, TimeWarningsForLowCreditsAndIdleRemoval)
+{
+    grant();
+    EXPECT_EQ (session().getTimeWarning(), "");
+
+    session().costPerHour = 60.0f;
+    session().credits = 2.0f;   // two minutes left
+    EXPECT_EQ (session().getTimeWarning(), "Low credits, device removal: 02:00");
+    session().credits = -1.0f;
+    EXPECT_EQ (session().getTimeWarning(), "Low credits, device removal: 00:00");
+
+    session().costPerHour = 0.0f;
+    auto idle = message (Msg::IDLE_STATUS);
+    idle->mutable_idle_status()->set_idle_secs (60);
+    idle->mutable_idle_status()->set_removal_secs (90);
+    access->deliver (idle);
+    EXPECT_EQ (session().getTimeWarning(), ": idle, device removal: 01:30");
+
+    session().getUserSettings().setValue ("enableIdleTimeout", "no");
+    EXPECT_EQ (session().getTimeWarning(), "");
+}

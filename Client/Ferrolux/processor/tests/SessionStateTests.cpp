@@ -178,3 +178,35 @@ TEST_F (StateTest, ProcessorShapeAndLocalDelayLine)
     for (int p = 0; p < 500; ++p)
         EXPECT_EQ (outLeft[(size_t) p], p < latency ? 0.0f : (float) (p - latency + 1)) << p;
 }
+
+TEST_F (StateTest, TheNewestSessionLogsForTheModuleAndOnlyTheOwnerClearsIt)
+{
+    // b was created last: its log is JUCE's current logger.
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), &b->getSession().getLogger());
+
+    a.reset();   // not current: leaves the logger alone
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), &b->getSession().getLogger());
+
+    b.reset();
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+}
+
+TEST_F (StateTest, LogToFileFollowsTheSettings)
+{
+    auto& session = a->getSession();
+    const auto logFile = folder.getFile().getChildFile ("session log.txt");
+    session.getUserSettings().setValue ("logFileName", logFile.getFullPathName());
+    session.getUserSettings().setValue ("logToFile", "yes");
+    session.applyLogSettings();
+
+    juce::Logger::setCurrentLogger (&session.getLogger());
+    juce::Logger::writeToLog (" first line");
+    session.getLogger().flush();
+    EXPECT_TRUE (logFile.loadFileAsString().contains (" first line\r\n"));
+
+    session.getUserSettings().setValue ("logToFile", "no");
+    session.applyLogSettings();
+    juce::Logger::writeToLog (" second line");
+    session.getLogger().flush();
+    EXPECT_FALSE (logFile.loadFileAsString().contains ("second line"));
+}

@@ -1,0 +1,13 @@
+#include "ComboBoxCustom.h"
+
+ComboBoxCustom::ComboBoxCustom (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
+    : paramId (parameterId)
+{
+    if (auto* parameter = tree.getParameter (parameterId))
+        attachment = std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, *this, tree.undoManager);
+}
+
+ComboBoxCustom::~ComboBoxCustom()
+{
+    attachment.reset();
+}

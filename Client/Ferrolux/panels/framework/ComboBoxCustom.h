@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** A combo box bound to a parameter when the tree holds it: item index i stands for the
+    normalised value i / (items - 1). The panel adds the items. Message thread. */
+class ComboBoxCustom : public juce::ComboBox
+{
+public:
+    ComboBoxCustom (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId);
+    ~ComboBoxCustom() override;
+
+    bool isBound() const noexcept { return attachment != nullptr; }
+
+private:
+    juce::String paramId;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxCustom)
+};

@@ -1,0 +1,113 @@
+#include "FrameMaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+int saturatingInt (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    constexpr auto lo = static_cast<double> (std::numeric_limits<int>::min());
+    constexpr auto hi = static_cast<double> (std::numeric_limits<int>::max());
+
+    if (value <= lo)
+        return std::numeric_limits<int>::min();
+
+    if (value >= hi)
+        return std::numeric_limits<int>::max();
+
+    return static_cast<int> (value);
+}
+
+int nearestIntSaturating (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    // std::round takes halves away from zero; JUCE's roundToInt would take them to even.
+    return saturatingInt (std::round (value));
+}
+
+int frameForLevel (float level, int numFrames) noexcept
+{
+    if (numFrames < 1 || std::isnan (level))
+        return 0;
+
+    const auto v = std::clamp (level, 0.0f, 1.0f);
+    const auto scaled = v * static_cast<float> (numFrames - 1);
+    return std::clamp (static_cast<int> (std::lround (scaled)), 0, numFrames - 1);
+}
+
+int frameForProportion (double value, double minimum, double maximum, int numFrames) noexcept
+{
+    const auto span = maximum - minimum;
+
+    if (! (span != 0.0) || ! std::isfinite (span))
+        return 0;
+
+    return nearestIntSaturating ((value - minimum) / span * static_cast<double> (numFrames - 1));
+}
+
+int frameForStep (double value) noexcept
+{
+    return saturatingInt (value);
+}
+
+int frameForNormalised (float normalisedValue, int numFrames) noexcept
+{
+    if (numFrames < 1 || std::isnan (normalisedValue))
+        return 0;
+
+    const auto v = std::clamp (normalisedValue, 0.0f, 1.0f);
+    const auto snapped = std::clamp (std::floor (v * static_cast<float> (numFrames) + 0.5f), 0.0f, static_cast<float> (numFrames));
+    return std::min (static_cast<int> (snapped), numFrames - 1);
+}
+
+std::uint32_t lampMaskFromValue (double value) noexcept
+{
+    const auto v = saturatingInt (value);
+    // Negating in unsigned arithmetic keeps INT_MIN's single bit instead of overflowing.
+    return v < 0 ? 0u - static_cast<std::uint32_t> (v) : static_cast<std::uint32_t> (v);
+}
+
+int segmentMaskFromValue (double value) noexcept
+{
+    return saturatingInt (value);
+}
+
+std::uint8_t fillAlpha (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    const auto scaled = static_cast<float> (std::clamp (value, 0.0, 1.0)) * 255.0f;
+    return static_cast<std::uint8_t> (std::clamp (static_cast<int> (scaled), 0, 255));
+}
+
+std::uint32_t colourFromValue (double value) noexcept
+{
+    return 0xff000000u | (static_cast<std::uint32_t> (saturatingInt (value)) & 0x00ffffffu);
+}
+
+float meterLevelForAmplitude (float amplitude) noexcept
+{
+    auto dB = -40.0f;
+
+    if (amplitude > 0.0f)
+        dB = 20.0f * std::log10 (amplitude) + 3.0103f;
+
+    dB = std::clamp (dB, -40.0f, 0.0f);
+    return (dB + 40.0f) / 40.0f;
+}
+
+int unlitBarHeight (int barHeight, float level) noexcept
+{
+    return std::max (0, saturatingInt (static_cast<double> (static_cast<float> (barHeight) * (1.0f - level))));
+}
+
+int steppedOffset (int index, float step) noexcept
+{
+    return saturatingInt (static_cast<double> (static_cast<float> (index) * step));
+}

@@ -1,0 +1,27 @@
+#include "SliderTextBox.h"
+
+#include "SliderCustom.h"
+
+SliderTextBox::SliderTextBox (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
+{
+    auto* parameter = tree.getParameter (parameterId);
+
+    if (parameter != nullptr)
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, *this);
+
+    setTextBoxStyle (juce::Slider::TextBoxAbove, false, 80, 15);
+    setSliderStyle (juce::Slider::IncDecButtons);
+
+    if (parameter != nullptr)
+    {
+        const auto& range = parameter->getNormalisableRange();
+        setRange (range.start, range.end, range.interval);
+    }
+
+    resendParameterValue (tree, parameterId);
+}
+
+SliderTextBox::~SliderTextBox()
+{
+    attachment.reset();
+}
