@@ -7,6 +7,7 @@
 #include "AudioEncoders.h"
 #include "CountingAllocator.h"
 #include "MainProcessor.h"
+#include "StreamSessionAccess.h"
 #include "StreamTestSignals.h"
 #include "UserSettings.h"
 
@@ -18,30 +19,6 @@
 #include <thread>
 
 using Msg = ClientAudio::msg_base;
-
-/** Reaches into the Session for the tests: runs work on the session thread and drives the
-    stream clock and the watchdog directly.
-*/
-class SessionStreamTestAccess
-{
-public:
-    static void runOnSessionThread (Session& s, std::function<void()> work)
-    {
-        juce::WaitableEvent done;
-        s.post ([&] { work(); done.signal(); });
-        EXPECT_TRUE (done.wait (10000));
-    }
-
-    static void post (Session& s, std::function<void()> work) { s.post (std::move (work)); }
-    static void deliver (Session& s, std::shared_ptr<Msg> m) { runOnSessionThread (s, [&] { s.handleMessage (m); }); }
-    static void deliverLater (Session& s, std::shared_ptr<Msg> m) { s.post ([&s, m] { s.handleMessage (m); }); }
-    static void tick (Session& s) { runOnSessionThread (s, [&] { s.tick(); }); }
-    static void setClock (Session& s, double ms) { s.clockOverrideMs = ms; }
-    static void checkWatchdog (Session& s, double ms) { s.checkAudioWatchdog (ms); }
-    static void setConnectionState (Session& s, int state) { s.connectionState = state; }
-    static int64_t writePosition (Session& s, int ch) { return s.inbound.getWritePosition (ch); }
-    static int64_t streamPosition (Session& s) { return s.streamReadPosition.load() + s.getLatencySamples(); }
-};
 
 using Access = SessionStreamTestAccess;
 
@@ -138,6 +115,22 @@ namespace
                 if (m->id() == Msg::AUDIO_CMD)
                     out.push_back (m->audio_cmd().cmd());
             return out;
+        }
+
+        std::vector<std::shared_ptr<Msg>> messagesOf (Msg::id_e id)
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            std::vector<std::shared_ptr<Msg>> out;
+            for (auto& m : received)
+                if (m->id() == id)
+                    out.push_back (m);
+            return out;
+        }
+
+        int lastCodecRate()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return format.transmitRate;
         }
 
         int queueSizeValues()
@@ -237,7 +230,8 @@ namespace
     struct StreamFixture
     {
         StreamFixture (double rate, int block, int formatId, int numChannels = 2, double gain = 0.5,
-                       const juce::String& host = "Test Host")
+                       const juce::String& host = "Test Host",
+                       juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST3)
             : echo (std::make_shared<EchoServer> (gain))
         {
             SessionOptions o;
@@ -247,7 +241,7 @@ namespace
             o.commonDataDir.createDirectory();
             o.fetchServerListAtStart = false;
             o.sink = echo;
-            o.wrapperType = juce::AudioProcessor::wrapperType_VST3;
+            o.wrapperType = wrapper;
             o.hostDescription = host;
 
             processor = std::make_unique<MainProcessor> (o);
@@ -265,6 +259,7 @@ namespace
             Access::setClock (session(), 1.0);
             processor->prepareToPlay (rate, block);
             buffer.setSize (numChannels, block);
+            this->wrapper = wrapper;
             this->block = block;
             this->rate = rate;
         }
@@ -278,12 +273,12 @@ namespace
         Session& session() { return processor->getSession(); }
 
         /** Grants the link as a server would, with one metered unit. */
-        void grant()
+        void grant (const std::string& serverName = "Echo")
         {
             Access::setConnectionState (session(), 1);
             auto rsp = message (Msg::CONN_RSP);
             rsp->mutable_conn_rsp()->set_granted (true);
-            rsp->mutable_conn_rsp()->set_server_name ("Echo");
+            rsp->mutable_conn_rsp()->set_server_name (serverName);
             auto* unit = rsp->mutable_conn_rsp()->add_equip_list();
             unit->set_model ("UA_1176");
             unit->set_short_name ("UA_1176_1");
@@ -297,7 +292,8 @@ namespace
         }
 
         /** One host block; the clock advances by exactly one block duration. */
-        void runBlock (const std::vector<std::vector<float>>* input, int64_t offset, bool playing = true, bool offline = false)
+        void runBlock (const std::vector<std::vector<float>>* input, int64_t offset, bool playing = true, bool offline = false,
+                       double clockRatio = 1.0)
         {
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             {
@@ -306,11 +302,11 @@ namespace
                     d[i] = input != nullptr ? (*input)[(size_t) ch][(size_t) (offset + i)] : 0.0f;
             }
 
-            clockMs += block * 1000.0 / rate;
+            clockMs += block * 1000.0 / rate / clockRatio;
             Access::setClock (session(), clockMs);
 
             PlayState play;
-            play.hasPosition = true;
+            play.hasPosition = wrapper != juce::AudioProcessor::wrapperType_Standalone;
             play.isPlaying = playing;
             play.timeInSamples = offset;
             play.hostOffline = offline;
@@ -362,6 +358,7 @@ namespace
         int blocksSinceTick = 0;
         bool countAllocations = false;
         bool autoTick = true;
+        juce::AudioProcessor::WrapperType wrapper;
     };
 
     struct RoundTrip
@@ -707,4 +704,101 @@ TEST (StreamSession, inBandMarkersApplyAtTheirSample)
     // Applied in the block whose read range holds the marker's position.
     EXPECT_GT (seenAt, markerAt);
     EXPECT_LE (seenAt - 64, markerAt);
+}
+
+TEST (StreamSession, partnerServersFollowTheDawRateWithACodecChange)
+{
+    struct Case { const char* server; double rate; int formatAfter; bool clientInfo; };
+    const Case cases[] = {
+        { "Zerovovevi Veduvevir", 44100, 1, false },
+        { "Riraz Idodar", 96000, 4, false },
+        { "Riraz Idodar", 48000, 2, true },          // already the DAW's rate: a plain reset
+        { "Zerovovevi Veduvevir", 192000, 2, true }, // above 96000 the setting stays
+        { "Echo", 44100, 2, true },                  // other servers keep the setting
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.server) + ", " + std::to_string (c.rate));
+        StreamFixture f (c.rate, 512, 2, 1);
+        f.grant (c.server);
+
+        EXPECT_EQ (f.session().getUserSettings().getIntValue ("format"), c.formatAfter);
+        const auto ids = f.echo->ids ([] (Msg::id_e id) { return id == Msg::CLIENT_INFO || id == Msg::SET_CODEC; });
+        const std::vector<Msg::id_e> withInfo { Msg::CLIENT_INFO, Msg::SET_CODEC }, codecOnly { Msg::SET_CODEC };
+        EXPECT_EQ (ids, c.clientInfo ? withInfo : codecOnly);
+
+        // The stream runs in the new format: the server gets packets it can decode at that rate.
+        std::vector<std::vector<float>> in { StreamTestSignals::music (48000, c.rate) };
+        for (int pos = 0; pos + 512 <= 48000; pos += 512)
+            f.runBlock (&in, pos);
+        Access::runOnSessionThread (f.session(), [] {});
+        EXPECT_GT (f.echo->audioMessages(), 0u);
+        EXPECT_EQ (f.echo->lastCodecRate(), UserSettings::formatForId (c.formatAfter).transmitRate);
+    }
+}
+
+TEST (StreamSession, fasterThanRealTimeSilencesTheOutputAndResetsAfterwards)
+{
+    StreamFixture f (48000, 480, 2, 1);
+    f.grant();
+    std::vector<std::vector<float>> tone { std::vector<float> (480, 0.5f) };
+
+    // Two seconds of real time: the rate check is not run yet, and nothing is flagged.
+    for (int i = 0; i < 220; ++i)
+        f.runBlock (&tone, 0);
+    EXPECT_FALSE (f.session().ftrtFlag.load());
+
+    // Blocks twice as fast as real time for over a second: faster than real time.
+    for (int i = 0; i < 240 && ! f.session().ftrtFlag.load(); ++i)
+        f.runBlock (&tone, 0, true, false, 2.0);
+    ASSERT_TRUE (f.session().ftrtFlag.exchange (false));
+    EXPECT_FALSE (f.session().ftrtCauseHostOffline.load());
+    EXPECT_TRUE (f.session().isServerJobActive());
+
+    f.runBlock (&tone, 0, true, false, 2.0);
+    EXPECT_EQ (f.buffer.getMagnitude (0, 480), 0.0f);
+    EXPECT_FALSE (f.session().ftrtFlag.load()) << "flagged again without a new rising edge";
+
+    // Back to real time: after a window at normal speed the render is over and the stream restarts.
+    f.echo->clear();
+    for (int i = 0; i < 240 && f.session().isServerJobActive(); ++i)
+        f.runBlock (&tone, 0);
+    EXPECT_FALSE (f.session().isServerJobActive());
+    Access::tick (f.session());
+    EXPECT_EQ (f.echo->ids ([] (Msg::id_e id) { return id == Msg::CLIENT_INFO || id == Msg::SET_CODEC; }),
+               (std::vector<Msg::id_e> { Msg::CLIENT_INFO, Msg::SET_CODEC }));
+
+    // The host's own offline flag counts at once, with its cause.
+    f.runBlock (&tone, 0, true, true);
+    EXPECT_TRUE (f.session().ftrtFlag.load());
+    EXPECT_TRUE (f.session().ftrtCauseHostOffline.load());
+}
+
+TEST (StreamSession, theStandalonePlayButtonStandsInForTheHostTransport)
+{
+    StreamFixture f (44100, 512, 2, 2, 0.5, "Test Host", juce::AudioProcessor::wrapperType_Standalone);
+    f.grant();
+    f.session().playOffsetMs = 2500.0;
+    std::vector<std::vector<float>> silence (2, std::vector<float> (512, 0.0f));
+    f.echo->clear();
+
+    f.session().standalonePlaying = true;
+    for (int i = 0; i < 4; ++i)
+        f.runBlock (&silence, 0, false);
+    Access::tick (f.session());
+
+    EXPECT_EQ (f.session().dawPlayheadSample.load(), 3 * 512); // samples since the start
+    auto starts = f.echo->messagesOf (Msg::START_PLAYBACK);
+    ASSERT_EQ (starts.size(), 1u);
+    EXPECT_EQ (starts[0]->start_playback().start_ms(), 2500.0);
+
+    f.session().standalonePlaying = false;
+    f.runBlock (&silence, 0, false);
+    Access::tick (f.session());
+    EXPECT_EQ (f.echo->messagesOf (Msg::STOP_PLAYBACK).size(), 1u);
+    const auto statuses = f.echo->messagesOf (Msg::PLAYBACK_STATUS);
+    ASSERT_GE (statuses.size(), 2u);
+    EXPECT_TRUE (statuses[statuses.size() - 2]->playback_status().playing());
+    EXPECT_FALSE (statuses.back()->playback_status().playing());
 }
