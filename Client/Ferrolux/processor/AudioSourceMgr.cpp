@@ -516,6 +516,7 @@ void AudioSourceMgr::setRoute (int ch, const Route& route)
 
     const juce::ScopedLock sl (lock);
     routes[(size_t) ch] = route;
+    defaultRouteCount = -1;
     publishTaps();
 }
 
@@ -526,6 +527,7 @@ void AudioSourceMgr::resetRoutes (int numDawInputs)
     for (int i = 0; i < SessionConst::maxChannels; ++i)
         routes[(size_t) i] = i < numDawInputs ? Route { Route::dawInput, i, {}, -1 } : Route();
 
+    defaultRouteCount = juce::jlimit (0, SessionConst::maxChannels, numDawInputs);
     publishTaps();
 }
 
@@ -571,6 +573,7 @@ void AudioSourceMgr::restoreRouting (const juce::ValueTree& state)
 
     const juce::ScopedLock sl (lock);
     routes = restored;
+    defaultRouteCount = -1;
     publishTaps();
 }
 

@@ -130,6 +130,10 @@ public:
     void setRoute (int ch, const Route& route);
     void resetRoutes (int numDawInputs);
 
+    /** The n of the last resetRoutes while no route has been set or restored since; -1 once
+        the routes were chosen. Any thread. */
+    int getDefaultRouteCount() const noexcept { return defaultRouteCount.load(); }
+
     juce::ValueTree saveRouting() const;
     void restoreRouting (const juce::ValueTree& state);
 
@@ -203,6 +207,7 @@ private:
     std::array<Tap, SessionConst::maxChannels> taps;
     std::atomic<int> activeReaders { 0 };
     std::atomic<bool> trackRouted { false };
+    std::atomic<int> defaultRouteCount { -1 };
     std::atomic<bool> transportRunning { false };
     std::atomic<int64_t> shift { 0 }, pendingShift { 0 };
     std::atomic<int64_t> latenessSinceMeasure { std::numeric_limits<int64_t>::min() };

@@ -504,7 +504,21 @@ private:
     void updateJobState();
     void tickFiles();
     void releaseEndedSends();
-    void feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, int64_t position) noexcept;
+    void feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, const PlayState& play) noexcept;
+
+    // Routed inputs (audio lock): DAW inputs and aligned track sources, DAW inputs delayed by
+    // the track sources' shift while any track source is routed.
+    struct InputDelay
+    {
+        std::vector<float> data;
+        int64_t mask = 0, pos = 0;
+    };
+    std::vector<InputDelay> inputDelays;          // per slot
+    std::array<float, 1024> sourceScratch {};
+    PlayState blockPlay;                           // A
+    void routedChannels (std::vector<std::pair<int, int>>& routes, std::vector<int>& serverChannels);
+    void configureSourceDelay (double rate, int block);
+    bool pushRoutedInput (size_t slot, int serverChannel, int dawInput, const juce::AudioBuffer<float>& buffer, int ins) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Session)
 };

@@ -281,8 +281,11 @@ void Session::clearCaptures()
     releaseEndedSends();
 }
 
-void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, int64_t position) noexcept
+void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, const PlayState& play) noexcept
 {
+    blockPlay = play;
+    const auto position = play.timeInSamples;
+
     // A, under the audio lock: the transport edges start and stop every capture; the "DAW"
     // capture takes the input channels of every block in between.
     const bool started = nowPlaying && ! captureWasPlaying;
@@ -302,4 +305,115 @@ void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInput
         if (nowPlaying && capture->isDaw())
             capture->pushDawBlock (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
     }
+}
+
+//==============================================================================
+// Routed inputs
+
+void Session::routedChannels (std::vector<std::pair<int, int>>& routes, std::vector<int>& serverChannels)
+{
+    // Audio lock held (it comes before the track-source server's lock). Until the routes are
+    // chosen, the DAW inputs follow the host's channel count.
+    const auto defaults = sourceMgr->getDefaultRouteCount();
+    const auto inputs = isStandalone() ? 0 : juce::jlimit (0, SessionConst::maxChannels, numDawInputs.load());
+
+    if (defaults >= 0 && defaults != inputs)
+        sourceMgr->resetRoutes (inputs);
+
+    const auto all = sourceMgr->getRoutes();
+
+    for (int ch = 0; ch < SessionConst::maxChannels; ++ch)
+    {
+        const auto& r = all[(size_t) ch];
+
+        if (r.type == AudioSourceMgr::Route::dawInput && juce::isPositiveAndBelow (r.dawIdx, SessionConst::maxChannels))
+            routes.emplace_back (ch, r.dawIdx);
+        else if (r.type == AudioSourceMgr::Route::qlSource)
+            routes.emplace_back (ch, -1);
+        else
+            continue;
+
+        serverChannels.push_back (ch);
+    }
+}
+
+void Session::configureSourceDelay (double rate, int block)
+{
+    // Audio lock held; not the audio thread. DAW inputs beside track sources wait as long as
+    // the track sources are shifted (at most about a second and a block).
+    inputDelays.clear();
+    bool anyTrack = false;
+
+    for (auto& r : streamRoutes)
+        anyTrack = anyTrack || r.second < 0;
+
+    if (! anyTrack)
+        return;
+
+    int64_t capacity = 1;
+
+    while (capacity < (int64_t) (rate + 4.0 * block + 2048.0))
+        capacity <<= 1;
+
+    inputDelays.resize (streamRoutes.size());
+
+    for (size_t slot = 0; slot < streamRoutes.size(); ++slot)
+        if (streamRoutes[slot].second >= 0)
+        {
+            inputDelays[slot].data.assign ((size_t) capacity, 0.0f);
+            inputDelays[slot].mask = capacity - 1;
+        }
+}
+
+bool Session::pushRoutedInput (size_t slot, int serverChannel, int dawInput, const juce::AudioBuffer<float>& buffer,
+                               int ins) noexcept
+{
+    static const AudioSourceMgr::Route noRoute;
+    const auto n = buffer.getNumSamples();
+
+    if (channelHasFile[(size_t) serverChannel].load() || dawInput >= ins)
+        return outbound.pushSilence ((int) slot, n);
+
+    if (dawInput < 0)
+    {
+        bool ok = true;
+
+        for (int done = 0; done < n;)
+        {
+            const auto m = juce::jmin (n - done, (int) sourceScratch.size());
+            auto play = blockPlay;
+            play.timeInSamples += done;
+            sourceMgr->pullAligned (serverChannel, noRoute, sourceScratch.data(), m, play);
+            ok = outbound.push ((int) slot, sourceScratch.data(), m) && ok;
+            done += m;
+        }
+
+        return ok;
+    }
+
+    const auto* in = buffer.getReadPointer (dawInput);
+
+    if (slot >= inputDelays.size() || inputDelays[slot].data.empty())
+        return outbound.push ((int) slot, in, n);
+
+    auto& d = inputDelays[slot];
+    const auto shift = juce::jlimit ((int64_t) 0, d.mask + 1 - n, sourceMgr->getShift());
+    bool ok = true;
+
+    for (int done = 0; done < n;)
+    {
+        const auto m = juce::jmin (n - done, (int) sourceScratch.size());
+
+        for (int i = 0; i < m; ++i)
+        {
+            d.data[(size_t) ((d.pos + i) & d.mask)] = in[done + i];
+            sourceScratch[(size_t) i] = d.data[(size_t) ((d.pos + i - shift) & d.mask)];
+        }
+
+        d.pos += m;
+        ok = outbound.push ((int) slot, sourceScratch.data(), m) && ok;
+        done += m;
+    }
+
+    return ok;
 }

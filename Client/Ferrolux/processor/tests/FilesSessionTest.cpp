@@ -5,6 +5,8 @@
 #include "MainProcessor.h"
 #include "StandinServer.h"
 #include "StandinWebsite.h"
+#include "AudioDecoders.h"
+#include "SessionTestAccess.h"
 #include "SourceAudioIntf.pb.h"
 
 namespace
@@ -339,4 +341,120 @@ TEST (FilesSession, ACaptureOfTwoSourcesLandsInACapFolderBitExact)
     EXPECT_TRUE (session.isServerJobActive());   // until the SOURCE tab has seen the files
     session.clearCaptures();
     session.removeActionListener (&sessionActions);
+}
+
+TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawInput)
+{
+    SessionFixture f;
+    f.session().getUserSettings().setValue ("format", 1);   // FLAC, 24 bit, 44100 Hz on the link
+    f.connect();
+    auto& session = f.session();
+    session.prepare (48000.0, 256, 2, 2);
+
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+
+    struct Source : FramedConnection
+    {
+        Source() : FramedConnection (SessionConst::sourceFrameCap) {}
+        ~Source() override { disconnect (-1, juce::InterprocessConnection::Notify::no); }
+        void messageReceived (const juce::MemoryBlock&) override { ++replies; }
+        void send (const SourceAudio::msg_base& m) { auto b = m.SerializeAsString(); sendFrame (b.data(), b.size()); }
+        std::atomic<int> replies { 0 };
+    } vox;
+
+    ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    SourceAudio::msg_base reg;
+    reg.set_id (SourceAudio::msg_base::REG_REQ);
+    reg.mutable_register_req()->set_name ("Vox");
+    reg.mutable_register_req()->set_num_channels (1);
+    reg.mutable_register_req()->set_sample_rate (0.0);   // its host has not prepared yet: the DAW rate
+    vox.send (reg);
+    ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
+    auto pipeline = sources->getConnectedSources().at (0).pipeline;
+
+    // Server channel 0 takes the track source, channel 1 the DAW's first input.
+    sources->setRoute (0, { AudioSourceMgr::Route::qlSource, -1, "Vox", 0 });
+    sources->setRoute (1, { AudioSourceMgr::Route::dawInput, 0, {}, -1 });
+    for (int ch = 2; ch < 16; ++ch)
+        sources->setRoute (ch, {});
+    session.reset (1);
+    f.server.clear();
+
+    const int n = 256;
+    const int64_t origin = 480000;
+    const auto value = [] (int64_t s) { return (float) std::sin ((double) s * 0.013) * 0.5f; };
+    SessionTestAccess access (session);
+
+    for (int b = 0; b < 120; ++b)
+    {
+        const auto p = origin + b * n;
+        const bool playing = b >= 20;
+        juce::AudioBuffer<float> buffer (2, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, value (p + i));
+            buffer.setSample (1, i, 0.0f);
+        }
+
+        session.processBlock (buffer, { true, playing, p, false });
+
+        // The track source delivers the same block only after Ferrolux has read it.
+        SourceAudio::msg_base audio;
+        audio.set_id (SourceAudio::msg_base::AUDIO);
+        audio.mutable_audio()->set_daw_sample_number (p);
+
+        for (int i = 0; i < n; ++i)
+            audio.mutable_audio()->add_samples (value (p + i));
+
+        vox.send (audio);
+        ASSERT_TRUE (f.waitFor ([&] { return pipeline->getEnd() >= p + n; }));
+
+        if (b == 10)
+        {
+            access.tick();   // measured while stopped: the shift is taken
+            EXPECT_EQ (sources->getShift(), n);
+        }
+    }
+
+    // Decode what reached the server on both channels and compare them sample by sample.
+    const auto format = UserSettings::formatForId (1);
+    std::map<int, std::vector<float>> decoded;
+    std::map<int, std::unique_ptr<FlacChannelDecoder>> decoders;
+    ASSERT_TRUE (f.waitFor ([&] { return f.server.messages (ClientAudio::msg_base::AUDIO).size() > 40; }));
+    juce::Thread::sleep (200);
+
+    for (auto& r : f.server.messages (ClientAudio::msg_base::AUDIO))
+    {
+        const auto chan = r.msg.audio().chan();
+        auto& decoder = decoders[chan];
+
+        if (decoder == nullptr)
+        {
+            decoder = std::make_unique<FlacChannelDecoder>();
+            decoder->start (format);
+        }
+
+        std::vector<float> out (16384);
+        const auto& data = r.msg.audio().data();
+        const auto got = decoder->decode (reinterpret_cast<const uint8_t*> (data.data()), data.size(), out.data(), (int) out.size());
+        decoded[chan].insert (decoded[chan].end(), out.begin(), out.begin() + std::max (0, got));
+    }
+
+    ASSERT_EQ (decoded.count (2), 0u);   // only routed channels are sent
+    const auto common = std::min (decoded[0].size(), decoded[1].size());
+    ASSERT_GT (common, (size_t) 44100 * 120 * n / 48000 / 2);
+
+    // After the shift was taken (block 10) both channels carry the same timeline samples.
+    const auto from = (size_t) (44100.0 * 14 * n / 48000.0);
+    float loudest = 0.0f;
+
+    for (size_t k = from; k < common; ++k)
+    {
+        ASSERT_EQ (decoded[0][k], decoded[1][k]) << "stream position " << k;
+        loudest = std::max (loudest, std::abs (decoded[0][k]));
+    }
+
+    EXPECT_GT (loudest, 0.4f);
 }
