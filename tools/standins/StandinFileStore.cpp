@@ -678,4 +678,10 @@ void attachFileStore (StandinServer& server, StandinFileStore& store)
                      Msg::AUDIO_FILE_RENAME, Msg::AUDIO_FILE_NEW_DIR, Msg::AUDIO_FILE_DUPLICATE,
                      Msg::START_BOUNCE, Msg::START_FILE_SET_BOUNCE, Msg::CANCEL_BOUNCE })
         server.setHandler ((int) id, [&store] (StandinServer&, const Msg& msg) { store.handle (msg); });
+
+    server.setAfterGrant ([&store] (StandinServer&)
+    {
+        store.sendStatus();
+        store.sendAllPeaks();
+    });
 }

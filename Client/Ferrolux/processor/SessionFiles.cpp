@@ -321,6 +321,7 @@ void Session::routedChannels (std::vector<std::pair<int, int>>& routes, std::vec
         sourceMgr->resetRoutes (inputs);
 
     const auto all = sourceMgr->getRoutes();
+    sourceMgr->applyShiftNow();   // the shift changes at a reset (or while stopped)
 
     for (int ch = 0; ch < SessionConst::maxChannels; ++ch)
     {

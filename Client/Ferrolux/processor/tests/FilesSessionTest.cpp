@@ -81,9 +81,7 @@ namespace
             session().getThreadPool().addJob ([s] { s->connectToServer(); });
             ASSERT_TRUE (waitFor ([this] { return session().getConnectionState() == 2; }));
 
-            // What the server sends after its grant: the store and its peaks.
-            store.sendStatus();
-            store.sendAllPeaks();
+            // The server sends its store and the peaks after the grant.
             ASSERT_TRUE (waitFor ([this] { return files().getNode ("mix.wav").isValid()
                                                   && files().findEntries ("mix.wav").size() == 2; }));
         }
@@ -457,4 +455,31 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
     }
 
     EXPECT_GT (loudest, 0.4f);
+}
+
+TEST (FilesSession, TrackSourceRoutingTravelsWithThePluginState)
+{
+    SessionFixture f;
+    auto* sources = f.session().getAudioSourceMgr();
+    sources->setRoute (3, { AudioSourceMgr::Route::qlSource, -1, "Vox", 1 });
+    sources->setRoute (0, {});
+
+    juce::MemoryBlock state;
+    f.processor->getStateInformation (state);
+
+    SessionOptions o;
+    o.userDataDir = f.temp.dir.getChildFile ("user2");
+    o.commonDataDir = f.temp.dir.getChildFile ("common");
+    o.userDataDir.createDirectory();
+    o.fetchServerListAtStart = false;
+    o.sourcePort = 0;
+    MainProcessor other (o);
+    EXPECT_EQ (other.getSession().getAudioSourceMgr()->getRoute (0).type, AudioSourceMgr::Route::dawInput);
+
+    other.setStateInformation (state.getData(), (int) state.getSize());
+    auto* restored = other.getSession().getAudioSourceMgr();
+    EXPECT_EQ (restored->getRoute (3), (AudioSourceMgr::Route { AudioSourceMgr::Route::qlSource, -1, "Vox", 1 }));
+    EXPECT_EQ (restored->getRoute (0).type, AudioSourceMgr::Route::none);
+    EXPECT_EQ (restored->getRoute (1).type, AudioSourceMgr::Route::dawInput);
+    EXPECT_EQ (restored->getDefaultRouteCount(), -1);
 }
