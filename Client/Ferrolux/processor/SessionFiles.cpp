@@ -82,7 +82,10 @@ void Session::sendStartFileSetBounce (const juce::String& fileSetDir, int sample
 void Session::tickFiles()
 {
     releaseEndedSends();
-    sourceMgr->remeasureShift();
+
+    if (sourceMgr != nullptr)
+        sourceMgr->remeasureShift();
+
     updateJobState();
 }
 
@@ -137,7 +140,7 @@ void Session::updateJobState()
 //==============================================================================
 void Session::startCapture (const std::vector<CaptureEntry>& entries)
 {
-    if (entries.empty())
+    if (entries.empty() || sourceMgr == nullptr)
         return;
 
     const auto stamp = juce::Time::getCurrentTime().formatted ("%y%m%d-%H%M%S");
@@ -314,6 +317,9 @@ void Session::routedChannels (std::vector<std::pair<int, int>>& routes, std::vec
 {
     // Audio lock held (it comes before the track-source server's lock). Until the routes are
     // chosen, the DAW inputs follow the host's channel count.
+    if (sourceMgr == nullptr)
+        return;   // the session is going
+
     const auto defaults = sourceMgr->getDefaultRouteCount();
     const auto inputs = isStandalone() ? 0 : juce::jlimit (0, SessionConst::maxChannels, numDawInputs.load());
 
@@ -377,6 +383,9 @@ bool Session::pushRoutedInput (size_t slot, int serverChannel, int dawInput, con
 
     if (dawInput < 0)
     {
+        if (sourceMgr == nullptr)
+            return outbound.pushSilence ((int) slot, n);
+
         bool ok = true;
 
         for (int done = 0; done < n;)
@@ -398,7 +407,7 @@ bool Session::pushRoutedInput (size_t slot, int serverChannel, int dawInput, con
         return outbound.push ((int) slot, in, n);
 
     auto& d = inputDelays[slot];
-    const auto shift = juce::jlimit ((int64_t) 0, d.mask + 1 - n, sourceMgr->getShift());
+    const auto shift = juce::jlimit ((int64_t) 0, d.mask + 1 - n, sourceMgr != nullptr ? sourceMgr->getShift() : (int64_t) 0);
     bool ok = true;
 
     for (int done = 0; done < n;)
