@@ -7,6 +7,7 @@ packages=(
     libprotobuf-dev protobuf-compiler
     libopus-dev libflac-dev libwavpack-dev libzita-resampler-dev libboost-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth openbox
 )
 missing=()

@@ -81,7 +81,9 @@ TEST (FrameDecoder, TableOfWellFormedAndMalformedInput)
             EXPECT_EQ (r.frames, c.frames);
 
             if (c.result == FrameDecoder::Result::ok)
+            {
                 EXPECT_EQ (r.midFrame, c.midFrame);
+            }
         }
 }
 
