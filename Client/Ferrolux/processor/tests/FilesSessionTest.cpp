@@ -483,3 +483,38 @@ TEST (FilesSession, TrackSourceRoutingTravelsWithThePluginState)
     EXPECT_EQ (restored->getRoute (1).type, AudioSourceMgr::Route::dawInput);
     EXPECT_EQ (restored->getDefaultRouteCount(), -1);
 }
+
+TEST (FilesSession, OneCaptureIsAStampedFileInTheRootAndAReleasedCaptureSendsNoEnd)
+{
+    SessionFixture f;
+    f.connect();
+    auto& session = f.session();
+    session.startCapture ({ { "DAW", 2, 48000 } });
+
+    auto sends = session.getStreamSends();
+    ASSERT_EQ (sends.size(), 1u);
+    const auto path = sends.at ("DAW")->path;
+    EXPECT_TRUE (path.startsWith ("DAW-")) << path;
+    EXPECT_TRUE (path.endsWith (".wav"));
+    EXPECT_EQ (path.length(), juce::String ("DAW-261217-001500.wav").length());
+    EXPECT_TRUE (path.substring (4, 10).containsOnly ("0123456789"));
+    EXPECT_EQ (path[10], '-');
+
+    // Started, then released before the transport stops: the transfer is left without END_TRANSFER.
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    session.processBlock (buffer, { true, true, 1000, false });
+    ASSERT_TRUE (f.waitFor ([&] { return f.server.waitFor (ClientAudio::msg_base::AUDIO_FILE_CMD, 10); }));
+    sends.clear();
+    session.clearCaptures();
+    EXPECT_FALSE (session.hasStreamSends());
+    juce::Thread::sleep (100);
+
+    int ends = 0;
+
+    for (auto& r : f.server.messages (ClientAudio::msg_base::AUDIO_FILE_CMD))
+        ends += r.msg.audio_file_cmd().cmd() == ClientAudio::msg_audio_file_cmd::END_TRANSFER ? 1 : 0;
+
+    EXPECT_EQ (ends, 0);
+    EXPECT_FALSE (f.store.findAudio (path).has_value());
+}
