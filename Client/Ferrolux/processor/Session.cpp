@@ -80,6 +80,9 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
     callbacks.writeFailed = [this] { post ([this] { sendWriteFailed(); }); };
     callbacks.closeSocket = [this] { closeSocket(); };
     sender = std::make_shared<Sender> (std::move (callbacks), o.senderWatchdogMs);
+    createFileStore();
+    sourceMgr = std::make_unique<AudioSourceMgr> (o.sourcePort, dawSampleRate, dawBlockSize);
+    sourceMgr->resetRoutes (isStandalone() ? 0 : numDawInputs.load());
 
     website = std::make_unique<WebsiteClient> (WebsiteConfig::fromStrings (o.websiteBase, o.websiteCredential));
 
@@ -110,6 +113,7 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
 Session::~Session()
 {
     destroying = true;
+    sourceMgr.reset();   // first: its readers and listener stop
     liveness.reset();
 
     stopTimers();
@@ -120,6 +124,8 @@ Session::~Session()
     workGuard.reset();
     io.stop();
     sessionThread->stopThread (SessionConst::sessionThreadStopMs);
+    clearCaptures();
+    cfsMgr.reset();   // stops a running upload; nothing on the session thread needs it now
 
     FramedConnection::disconnect (-1, juce::InterprocessConnection::Notify::no);
     sender->stop();
@@ -438,21 +444,6 @@ void Session::valueTreeRedirected (juce::ValueTree&)                            
 //==============================================================================
 // Stream
 
-void Session::newEpoch()
-{
-    const juce::ScopedLock sl (audioLock);
-    streamState = 0;
-    codecConfirmed = false;
-    delayLine.clear();
-    delayWritePos = 0;
-}
-
-void Session::rebuildStream()
-{
-    newEpoch();
-    lastResetMs = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
-}
-
 void Session::reset (int type)
 {
     juce::Logger::writeToLog (" reset, type: " + juce::String (type));
@@ -482,14 +473,7 @@ void Session::setDelaySize (int delayId)
     settings.setValue ("delaySize", delayId);
     delayMs = UserSettings::delayMsForId (delayId);
 
-    {
-        const juce::ScopedLock sl (audioLock);
-        const auto channels = juce::jmax (1, delayLine.getNumChannels());
-        delayLine.setSize (channels, juce::jmax (1, getLatencySamples()));
-        delayLine.clear();
-        delayWritePos = 0;
-    }
-
+    configureLocalDelay();
     processor.setLatencySamples (getLatencySamples());
     reset (0);
 }
@@ -505,10 +489,7 @@ void Session::setFormat (int formatId)
     settings.setValue ("format", formatId);
 
     if (connectionState == 2)
-    {
-        newEpoch();
-        sendCodec();
-    }
+        changeCodec();
 }
 
 void Session::applyConnDelay (bool enable)
@@ -582,7 +563,7 @@ AudioLinkState Session::getAudioLinkState (int position) const
 
 bool Session::isServerJobActive() const noexcept
 {
-    return jobActive.load() || jobOverride.load();
+    return jobActive.load() || jobOverride.load() || ftrtActive.load();
 }
 
 juce::String Session::getTimeWarning() const
@@ -704,12 +685,9 @@ void Session::prepare (double sampleRate, int blockSize, int numIns, int numOuts
     dawBlockSize = blockSize;
     configureChannels (numIns, numOuts);
 
-    {
-        const juce::ScopedLock sl (audioLock);
-        delayLine.setSize (juce::jlimit (1, 64, juce::jmax (numIns, numOuts)), juce::jmax (1, getLatencySamples()));
-        delayLine.clear();
-        delayWritePos = 0;
-    }
+    preparedAtMs = streamClockMs();
+    configureLocalDelay();
+    startAudioWatchdog();
 
     if (changed)
         reset (0);
@@ -720,6 +698,9 @@ void Session::configureChannels (int numIns, int numOuts)
     numIns = isStandalone() ? 2 : numIns;
     const auto oldIns = numDawInputs.exchange (numIns);
     const auto oldOuts = numDawOutputs.exchange (numOuts);
+
+    if (oldIns != numIns || oldOuts != numOuts)
+        configureLocalDelay();
 
     if ((oldIns == numIns && oldOuts == numOuts) || connectionState.load() == 0)
         return;
@@ -742,50 +723,3 @@ void Session::configureChannels (int numIns, int numOuts)
     reset (0);
 }
 
-void Session::processBlock (juce::AudioBuffer<float>& buffer, const PlayState& play) noexcept
-{
-    const auto n = buffer.getNumSamples();
-    playing = play.hasPosition && play.isPlaying;
-
-    if (play.hasPosition)
-        dawPlayheadSample = play.timeInSamples;
-
-    const juce::ScopedLock sl (audioLock);
-
-    // Not streaming: every input channel reaches the output of the same index D samples
-    // later, so the latency the host compensates stays the same whether connected or not.
-    const auto ins = juce::jmin (numDawInputs.load(), buffer.getNumChannels());
-    const auto outs = juce::jmin (numDawOutputs.load(), buffer.getNumChannels());
-    const auto length = delayLine.getNumSamples();
-    const auto lineChannels = delayLine.getNumChannels();
-    int endPos = delayWritePos;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-
-        if (ch >= outs || ch >= ins || ch >= lineChannels || length <= 1)
-        {
-            if (ch >= outs || ch >= ins)
-                juce::FloatVectorOperations::clear (data, n);
-            continue;
-        }
-
-        auto* line = delayLine.getWritePointer (ch);
-        int pos = delayWritePos;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto delayed = line[pos];
-            line[pos] = data[i];
-            data[i] = delayed;
-
-            if (++pos == length)
-                pos = 0;
-        }
-
-        endPos = pos;
-    }
-
-    delayWritePos = endPos;
-}

@@ -1,13 +1,20 @@
 #pragma once
 
 #include "AudioParameter.h"
+#include "AudioSourceMgr.h"
+#include "AudioStreamSend.h"
+#include "CFSMgr.h"
 #include "Chain.h"
 #include "Equip.h"
 #include "FramedConnection.h"
+#include "InboundPath.h"
+#include "LocalDelay.h"
+#include "OutboundPath.h"
 #include "RackPresets.h"
 #include "Sender.h"
 #include "SessionOptions.h"
 #include "SessionTypes.h"
+#include "SpscRing.h"
 #include "TimestampLogger.h"
 #include "UserSettings.h"
 #include "WebsiteClient.h"
@@ -19,6 +26,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -26,6 +34,7 @@
 
 namespace ClientAudio { class msg_base; }
 class SessionTestAccess;
+class SessionStreamTestAccess;
 class MainProcessor;
 
 /** The client engine of one Ferrolux instance: the link to the audio server, its threads
@@ -163,6 +172,11 @@ public:
     /** With at least 2 live positions: "bypass" := on on all but the last, each sent. M only. */
     void setAllBypass (bool on);
 
+    /** START_BOUNCE / START_FILE_SET_BOUNCE: the file store is marked as bouncing first. M. */
+    void sendStartBounce (int sampleRate, int bitDepth, int channelFormat, int extensionSecs, int fileType);
+    void sendStartFileSetBounce (const juce::String& fileSetDir, int sampleRate, int bitDepth, int channelFormat,
+                                 int extensionSecs, int fileType);
+
     void sendCalendarInfo (const juce::String& email, const juce::String& tzName,
                            const std::vector<ScheduleEntry>& entries);
     void sendReservationCancel (int reservationId, int bookingId, int64_t startS, int64_t endS,
@@ -218,9 +232,35 @@ public:
     juce::CriticalSection& getSessionLock() const noexcept { return sessionLock; }
 
     //==============================================================================
+    // Captures of live sources (SessionFiles.cpp)
+
+    /** One capture per entry, replacing the running ones: "<name>-<stamp>.wav" in the store's
+        root, or "CAP-<stamp>/<name>.wav" for two or more entries. M. */
+    void startCapture (const std::vector<CaptureEntry>& entries);
+
+    /** Copies of the running captures, in name order, and whether any runs. Any thread. */
+    std::map<juce::String, std::shared_ptr<AudioStreamSend>> getStreamSends() const;
+    bool hasStreamSends() const;
+
+    /** A capture has sent everything: it leaves the running captures and its path joins the
+        finished ones; broadcasts "capture finished:" + the source name. U. */
+    void captureFinished (const juce::String& sourceName);
+
+    /** Empties the running and finished captures and the baseline. M, S. */
+    void clearCaptures();
+
+    /** Server path of each finished capture -> seen in the file tree. Guarded by the session lock. */
+    std::map<juce::String, bool> finishedCaptures;
+    /** Queued AUDIO_FILE_DATA when the first capture of a run finished; 0 when none. Session lock. */
+    int captureDataBaseline = 0;
+
+    //==============================================================================
     // Owned objects, UI state, host facts, audio entry points
 
     UserSettings& getUserSettings() noexcept { return settings; }
+    CFSMgr& getCFSMgr() noexcept { return *cfsMgr; }
+    /** The local track-source server; never null while the session lives. */
+    AudioSourceMgr* getAudioSourceMgr() noexcept { return sourceMgr.get(); }
     RackPresets& getRackPresets() noexcept { return presets; }
     TimestampLogger& getLogger() noexcept { return log; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
@@ -246,6 +286,7 @@ public:
 
 private:
     friend class SessionTestAccess;
+    friend class SessionStreamTestAccess;
     friend class MainProcessor;
     class SessionThread;
 
@@ -315,8 +356,6 @@ private:
 
     // audio lock: the stream paths hold it per block
     juce::CriticalSection audioLock;
-    juce::AudioBuffer<float> delayLine;
-    int delayWritePos = 0;
 
     juce::SpinLock linkLock;
     std::array<AudioLinkState, SessionConst::maxAudioLinkIndex> audioLinks {};
@@ -335,6 +374,44 @@ private:
     std::atomic<bool> queueFullLogged { false };
     std::atomic<bool> preparedOnce { false };
     std::atomic<juce::uint32> lastResetMs { 0 };
+
+    //==============================================================================
+    // Streaming (SessionStream.cpp). Declared after the Sender and the log, so "CTS" and the
+    // watchdog stop before anything they use goes away.
+    class AudioWatchdog;
+
+    /** What only the audio thread touches, under the audio lock (or while it is kept out). */
+    struct AudioSide
+    {
+        int64_t position = 0;           // p: DAW samples processed while granted in this epoch
+        bool reflowPending = false;     // a shortfall was reported; silence until S re-flows
+        bool wasPlaying = false;
+        int64_t standaloneSamples = 0;  // samples since the standalone play button started
+        bool ftrt = false;
+        double windowStartMs = -1.0;    // faster-than-real-time rate check
+        int64_t windowSamples = 0;
+        std::array<StreamMarker, 16> heldLinks {};   // link markers waiting for the link lock
+        int numHeldLinks = 0;
+    };
+
+    OutboundPath outbound { [this] (int chan, const uint8_t* data, size_t size) { sendAudioPacket (chan, data, size); } };
+    InboundPath inbound;
+    LocalDelay localDelay;
+    AudioEventQueue audioEvents { 1024 };
+    AudioSide audioSide;
+    std::vector<std::pair<int, int>> streamRoutes;   // (slot's server channel, DAW input); audio lock
+    std::atomic<bool> paused { false };
+    std::atomic<bool> ftrtActive { false };
+    std::atomic<bool> bounceSinceReset { false };
+    std::atomic<double> lastBlockMs { 0.0 };
+    std::atomic<double> preparedAtMs { 0.0 };
+    std::atomic<double> clockOverrideMs { -1.0 };    // tests drive the stream clock through this
+    std::atomic<int> resetCount { 0 };
+    std::atomic<double> resetClockMs { 0.0 };
+    std::atomic<int64_t> streamReadPosition { 0 };  // A: p - D of the last block
+    EquipMap markerUnits;                            // units named by queued markers; audio lock
+    int resetCountAtFtrtStart = 0;                   // S
+    std::unique_ptr<juce::HighResolutionTimer> watchdog;   // an AudioWatchdog
 
     //==============================================================================
     // Event queue and the message thread
@@ -390,8 +467,58 @@ private:
     void rebuildStream();
     void stopTimers();
     void newEpoch();
+
+    // Streaming (SessionStream.cpp)
+    void sendAudioPacket (int chan, const uint8_t* data, size_t size);
+    void configureStreamPaths();
+    void configureLocalDelay();
+    void changeCodec();
+    void reflow();
+    void handleAudioEvent (const AudioEvent& event);
+    void checkAudioWatchdog (double nowMs);
+    void startAudioWatchdog();
+    void processStreamBlock (juce::AudioBuffer<float>& buffer, int numIns, int numOuts, bool nowPlaying,
+                             bool hostOffline) noexcept;
+    void updateFtrt (int numSamples, bool hostOffline, double nowMs) noexcept;
+    void applyMarker (const StreamMarker& marker) noexcept;
+    bool queueMarker (StreamMarker marker);
+    void sampleInboundLevels();
+    double streamClockMs() const noexcept;
+    bool isBouncingNow() const noexcept;
     void sendMessage (std::shared_ptr<ClientAudio::msg_base> msg, bool immediate);
     bool isPlayingNow() const noexcept;
+
+    // Server file store, track sources, captures and jobs (SessionFiles.cpp)
+    class FileLink;
+    std::shared_ptr<FileLink> fileLink;            // shared: its type is complete only in SessionFiles.cpp
+    std::unique_ptr<CFSMgr> cfsMgr;
+    std::unique_ptr<AudioSourceMgr> sourceMgr;
+    std::map<juce::String, std::shared_ptr<AudioStreamSend>> streamSends;   // session lock
+    std::vector<std::shared_ptr<AudioStreamSend>> endedSends;               // session lock
+    std::array<AudioStreamSend*, SessionConst::maxChannels + 1> audioCaptures {};   // audio lock
+    int numAudioCaptures = 0;                      // audio lock
+    bool captureWasPlaying = false;                // A
+    bool jobWasActive = false, fileJobsSeen = false, capturesRunningSeen = false, capturesSeen = false;   // S
+    int resetCountAtJobStart = 0;                  // S
+    void createFileStore();
+    void updateJobState();
+    void tickFiles();
+    void releaseEndedSends();
+    void feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, const PlayState& play) noexcept;
+
+    // Routed inputs (audio lock): DAW inputs and aligned track sources, DAW inputs delayed by
+    // the track sources' shift while any track source is routed.
+    struct InputDelay
+    {
+        std::vector<float> data;
+        int64_t mask = 0, pos = 0;
+    };
+    std::vector<InputDelay> inputDelays;          // per slot
+    std::array<float, 1024> sourceScratch {};
+    PlayState blockPlay;                           // A
+    void routedChannels (std::vector<std::pair<int, int>>& routes, std::vector<int>& serverChannels);
+    void configureSourceDelay (double rate, int block);
+    bool pushRoutedInput (size_t slot, int serverChannel, int dawInput, const juce::AudioBuffer<float>& buffer, int ins) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Session)
 };

@@ -353,8 +353,10 @@ void Session::sendQueueSize()
     auto msg = newMessage (Msg::QUEUE_SIZE);
     auto* m = msg->mutable_queue_size();
 
-    for (int ch = 0; ch < juce::jlimit (0, SessionConst::maxChannels, numDawOutputs.load()); ++ch)
-        m->add_queue_ms (inboundLevelMs[(size_t) ch].load());
+    const auto rate = juce::jmax (1.0, dawSampleRate.load());
+
+    for (int ch = 0; ch < juce::jlimit (0, SessionConst::maxChannels, inbound.getNumChannels()); ++ch)
+        m->add_queue_ms (inbound.getBufferedSamples (ch) * 1000.0 / rate);
 
     send (msg);
 }
@@ -468,7 +470,7 @@ void Session::dispatch (const Msg& msg)
         case Msg::AUDIO_FILE_STATUS:
         case Msg::AUDIO_FILE_PROPERTY:
         case Msg::AUDIO_FILE_PEAKS:
-            return;   // the file store's messages: accepted; its manager takes them over
+            return cfsMgr->handleMessage (msg);
         case Msg::COMPLETE_BOUNCE:  return handleCompleteBounce();
         case Msg::IDLE_STATUS:      return handleIdleStatus (msg);
         default:
@@ -683,19 +685,19 @@ void Session::handleIndicator (int equipId, int index, double value, const juce:
         return;
     }
 
-    // Not streaming (or a job runs): the value applies at once.
-    unit->meterValues.set (index, finiteOr (value, 0.0));
-}
-
-void Session::handleAudio (const Msg& msg)
-{
-    const auto& m = msg.audio();
-
-    if (connectionState.load() != 2 || ! isConnected() || streamState.load() != 2 || ! codecConfirmed.load()
-        || isServerJobActive() || ! juce::isPositiveAndBelow (m.chan(), numDawOutputs.load()) || m.data().empty())
+    if (! juce::isPositiveAndBelow (index, unit->meterValues.size()))
         return;
 
-    // The inbound path decodes the packet here.
+    // While the returned audio plays, the reading shows when that audio reaches the output;
+    // otherwise (not streaming, stopped, bouncing, a job running) it applies at once.
+    StreamMarker marker;
+    marker.kind = StreamMarker::Kind::meter;
+    marker.equipId = equipId;
+    marker.index = index;
+    marker.value = finiteOr (value, 0.0);
+
+    if (! queueMarker (marker))
+        unit->meterValues.set (index, marker.value);
 }
 
 void Session::handleQueueSize (const Msg& msg)
@@ -745,7 +747,18 @@ void Session::handleAudioLinkInd (const Msg& msg)
     state.overLeft = m.over_left();
     state.overRight = m.over_right();
     state.analogAvailable = m.flag_6();
-    applyAudioLink (m.index(), state);
+
+    StreamMarker marker;
+    marker.kind = StreamMarker::Kind::audioLink;
+    marker.index = m.index();
+    marker.levelLeft = state.levelLeft;
+    marker.levelRight = state.levelRight;
+    marker.overLeft = state.overLeft;
+    marker.overRight = state.overRight;
+    marker.flag6 = state.analogAvailable;
+
+    if (! queueMarker (marker))
+        applyAudioLink (m.index(), state);
 }
 
 void Session::handleSplash (const Msg& msg)
@@ -800,6 +813,7 @@ void Session::handleCompleteBounce()
 {
     juce::Logger::writeToLog (" bounce complete, resetting");
     ++bounceCompletions;
+    cfsMgr->clearBounceFlags();
     reset (1);
     sendActionMessage (SessionText::postBounceRestore);
 }
@@ -810,13 +824,16 @@ void Session::tick()
         return;
 
     drainAudioEvents();
+
+    if (connectionState.load() != 2)
+        return;   // a drained event may have ended the link
+
     sendQueueSize();
+    sampleInboundLevels();
 
     if (isPlayingNow())
         stampActivity();
+
+    tickFiles();
 }
 
-void Session::drainAudioEvents()
-{
-    // The audio events (GO, re-flow, pause and resume, transport edges) come with the stream paths.
-}

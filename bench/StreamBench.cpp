@@ -1,0 +1,428 @@
+// Our per-channel codecs and rate conversion against libFLAC, libopus and zita-resampler
+// called directly on the same data, and the audio thread's cost on the streaming paths.
+// After the run, the ratios "ours / direct" are printed side by side.
+
+#include "AudioDecoders.h"
+#include "UserSettings.h"
+#include "AudioEncoders.h"
+#include "InboundPath.h"
+#include "OutboundPath.h"
+#include "RateConverter.h"
+
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <opus/opus.h>
+#include <random>
+#include <zita-resampler/resampler.h>
+
+namespace
+{
+    constexpr int chunk = 480; // what "CTS" typically takes per wake: 10 ms at 48 kHz
+
+    std::vector<float> testSignal (int n, double rate)
+    {
+        std::mt19937 rng (1);
+        std::uniform_real_distribution<double> noise (-1.0, 1.0);
+        std::vector<float> x ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto t = i / rate;
+            x[(size_t) i] = (float) (0.3 * std::sin (2 * M_PI * 220 * t) + 0.2 * std::sin (2 * M_PI * 1330 * t)
+                                     + 0.1 * std::sin (2 * M_PI * 5020 * t) * std::sin (2 * M_PI * 0.7 * t)
+                                     + 0.002 * noise (rng));
+        }
+        return x;
+    }
+
+    const std::vector<float>& signal48k()
+    {
+        static const auto s = testSignal (24000, 48000); // half a second
+        return s;
+    }
+
+    using Packets = std::vector<std::vector<uint8_t>>;
+
+    Packets encodeWithOurs (const StreamFormat& format)
+    {
+        Packets packets;
+        auto encoder = ChannelEncoder::create (format);
+        ChannelEncoder::PacketHandler collect = [&] (const uint8_t* d, size_t n) { packets.emplace_back (d, d + n); };
+        const auto& x = signal48k();
+        for (size_t pos = 0; pos + chunk <= x.size(); pos += chunk)
+            encoder->encode (x.data() + pos, chunk, collect);
+        return packets;
+    }
+
+    //==============================================================================
+    void flacEncodeOurs (benchmark::State& state)
+    {
+        const auto format = UserSettings::formatForId (2);
+        FlacChannelEncoder encoder;
+        size_t bytes = 0;
+        ChannelEncoder::PacketHandler count = [&] (const uint8_t*, size_t n) { bytes += n; };
+        const auto& x = signal48k();
+
+        for (auto _ : state)
+        {
+            encoder.start (format);
+            for (size_t pos = 0; pos + chunk <= x.size(); pos += chunk)
+                encoder.encode (x.data() + pos, chunk, count);
+        }
+
+        benchmark::DoNotOptimize (bytes);
+    }
+
+    struct DirectFlacSink
+    {
+        std::vector<uint8_t> pending;
+        size_t bytes = 0;
+    };
+
+    FLAC__StreamEncoderWriteStatus directWrite (const FLAC__StreamEncoder*, const FLAC__byte b[], size_t n, uint32_t, uint32_t, void* c)
+    {
+        auto& sink = *static_cast<DirectFlacSink*> (c);
+        sink.pending.insert (sink.pending.end(), b, b + n);
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    }
+
+    void flacEncodeDirect (benchmark::State& state)
+    {
+        auto* enc = FLAC__stream_encoder_new();
+        DirectFlacSink sink;
+        std::vector<FLAC__int32> ints (chunk);
+        const auto& x = signal48k();
+
+        for (auto _ : state)
+        {
+            FLAC__stream_encoder_set_verify (enc, false);
+            FLAC__stream_encoder_set_channels (enc, 1);
+            FLAC__stream_encoder_set_bits_per_sample (enc, 24);
+            FLAC__stream_encoder_set_sample_rate (enc, 48000);
+            FLAC__stream_encoder_set_compression_level (enc, 5);
+            FLAC__stream_encoder_set_blocksize (enc, 512);
+            FLAC__stream_encoder_init_stream (enc, directWrite, nullptr, nullptr, nullptr, &sink);
+
+            for (size_t pos = 0; pos + chunk <= x.size(); pos += chunk)
+            {
+                for (int i = 0; i < chunk; ++i)
+                    ints[(size_t) i] = (FLAC__int32) std::lrint (std::clamp ((double) x[pos + (size_t) i], -1.0, 1.0 - 1.0 / 8388608.0) * 8388608.0);
+                const FLAC__int32* chans[] = { ints.data() };
+                FLAC__stream_encoder_process (enc, chans, chunk);
+                sink.bytes += sink.pending.size();
+                sink.pending.clear();
+            }
+
+            FLAC__stream_encoder_finish (enc);
+            sink.pending.clear();
+        }
+
+        FLAC__stream_encoder_delete (enc);
+        benchmark::DoNotOptimize (sink.bytes);
+    }
+
+    //==============================================================================
+    void flacDecodeOurs (benchmark::State& state)
+    {
+        const auto format = UserSettings::formatForId (2);
+        const auto packets = encodeWithOurs (format);
+        FlacChannelDecoder decoder;
+        std::vector<float> out (65536);
+        int64_t samples = 0;
+
+        for (auto _ : state)
+        {
+            decoder.start (format);
+            for (auto& p : packets)
+                samples += decoder.decode (p.data(), p.size(), out.data(), (int) out.size());
+        }
+
+        benchmark::DoNotOptimize (samples);
+    }
+
+    struct DirectFlacSource
+    {
+        const std::vector<uint8_t>* stream = nullptr;
+        size_t offset = 0;
+        std::vector<float> out;
+        int64_t samples = 0;
+    };
+
+    void flacDecodeDirect (benchmark::State& state)
+    {
+        // The whole stream in one piece, decoded to its end: the plainest use of libFLAC.
+        std::vector<uint8_t> stream;
+        for (auto& p : encodeWithOurs (UserSettings::formatForId (2)))
+            stream.insert (stream.end(), p.begin(), p.end());
+
+        DirectFlacSource src;
+        src.stream = &stream;
+        src.out.resize (65536);
+        auto* dec = FLAC__stream_decoder_new();
+
+        auto read = [] (const FLAC__StreamDecoder*, FLAC__byte b[], size_t* n, void* c)
+        {
+            auto& s = *static_cast<DirectFlacSource*> (c);
+            const auto left = s.stream->size() - s.offset;
+            if (left == 0)
+            {
+                *n = 0;
+                return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+            }
+            *n = std::min (*n, left);
+            std::memcpy (b, s.stream->data() + s.offset, *n);
+            s.offset += *n;
+            return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+        };
+        auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* f, const FLAC__int32* const b[], void* c)
+        {
+            auto& s = *static_cast<DirectFlacSource*> (c);
+            const auto scale = 1.0f / (float) (1u << (f->header.bits_per_sample - 1));
+            for (uint32_t i = 0; i < f->header.blocksize; ++i)
+                s.out[i] = (float) b[0][i] * scale;
+            s.samples += f->header.blocksize;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        };
+        auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+
+        for (auto _ : state)
+        {
+            src.offset = 0;
+            FLAC__stream_decoder_set_md5_checking (dec, false);
+            FLAC__stream_decoder_init_stream (dec, read, nullptr, nullptr, nullptr, nullptr, write, nullptr, error, &src);
+            FLAC__stream_decoder_process_until_end_of_stream (dec);
+            FLAC__stream_decoder_finish (dec);
+        }
+
+        FLAC__stream_decoder_delete (dec);
+        benchmark::DoNotOptimize (src.samples);
+    }
+
+    //==============================================================================
+    void opusEncodeOurs (benchmark::State& state)
+    {
+        const auto format = UserSettings::formatForId (10);
+        OpusChannelEncoder encoder;
+        size_t bytes = 0;
+        ChannelEncoder::PacketHandler count = [&] (const uint8_t*, size_t n) { bytes += n; };
+        const auto& x = signal48k();
+
+        for (auto _ : state)
+        {
+            encoder.start (format);
+            for (size_t pos = 0; pos + chunk <= x.size(); pos += chunk)
+                encoder.encode (x.data() + pos, chunk, count);
+        }
+
+        benchmark::DoNotOptimize (bytes);
+    }
+
+    void opusEncodeDirect (benchmark::State& state)
+    {
+        int err = 0;
+        auto* enc = opus_encoder_create (48000, 1, OPUS_APPLICATION_AUDIO, &err);
+        std::vector<unsigned char> packet (4000);
+        size_t bytes = 0;
+        const auto& x = signal48k();
+
+        for (auto _ : state)
+        {
+            opus_encoder_ctl (enc, OPUS_RESET_STATE);
+            opus_encoder_ctl (enc, OPUS_SET_BITRATE (256000));
+            for (size_t pos = 0; pos + 960 <= x.size(); pos += 960)
+                bytes += (size_t) opus_encode_float (enc, x.data() + pos, 960, packet.data(), 4000);
+        }
+
+        opus_encoder_destroy (enc);
+        benchmark::DoNotOptimize (bytes);
+    }
+
+    void opusDecodeOurs (benchmark::State& state)
+    {
+        const auto format = UserSettings::formatForId (10);
+        const auto packets = encodeWithOurs (format);
+        OpusChannelDecoder decoder;
+        std::vector<float> out (8192);
+        int64_t samples = 0;
+
+        for (auto _ : state)
+        {
+            decoder.start (format);
+            for (auto& p : packets)
+                samples += decoder.decode (p.data(), p.size(), out.data(), (int) out.size());
+        }
+
+        benchmark::DoNotOptimize (samples);
+    }
+
+    void opusDecodeDirect (benchmark::State& state)
+    {
+        const auto packets = encodeWithOurs (UserSettings::formatForId (10));
+        int err = 0;
+        auto* dec = opus_decoder_create (48000, 1, &err);
+        std::vector<float> out (5760);
+        int64_t samples = 0;
+
+        for (auto _ : state)
+        {
+            opus_decoder_ctl (dec, OPUS_RESET_STATE);
+            for (auto& p : packets)
+                samples += opus_decode_float (dec, p.data(), (opus_int32) p.size(), out.data(), 5760, 0);
+        }
+
+        opus_decoder_destroy (dec);
+        benchmark::DoNotOptimize (samples);
+    }
+
+    //==============================================================================
+    const std::vector<float>& signal44k()
+    {
+        static const auto s = testSignal (22050, 44100);
+        return s;
+    }
+
+    void resampleOurs (benchmark::State& state)
+    {
+        RateConverter rc;
+        rc.prepare (44100, 48000);
+        std::vector<float> out ((size_t) rc.getMaxOutput (chunk));
+        const auto& x = signal44k();
+        int64_t produced = 0;
+
+        for (auto _ : state)
+            for (size_t pos = 0; pos + chunk <= x.size(); pos += chunk)
+                produced += rc.process (x.data() + pos, chunk, out.data(), (int) out.size());
+
+        benchmark::DoNotOptimize (produced);
+    }
+
+    void resampleDirect (benchmark::State& state)
+    {
+        Resampler r;
+        r.setup (44100, 48000, 1, 32);
+        std::vector<float> out (chunk * 2);
+        const auto& x = signal44k();
+        int64_t produced = 0;
+
+        for (auto _ : state)
+        {
+            for (size_t pos = 0; pos + chunk <= x.size(); pos += chunk)
+            {
+                r.inp_count = chunk;
+                r.inp_data = const_cast<float*> (x.data() + pos);
+                r.out_count = (unsigned int) out.size();
+                r.out_data = out.data();
+                r.process();
+                produced += (int64_t) out.size() - r.out_count;
+            }
+        }
+
+        benchmark::DoNotOptimize (produced);
+    }
+
+    //==============================================================================
+    // What the audio thread does on the streaming paths per 64-sample host block with 16
+    // channels at 96 kHz, 24-bit FLAC: push every channel to "CTS" (which encodes on its own
+    // thread) and read every receive channel. The share of the block's real-time duration
+    // is reported as the counter "rt_share_%".
+    void audioThreadPaths (benchmark::State& state)
+    {
+        constexpr int channels = 16, block = 64;
+        constexpr double rate = 96000;
+        const auto format = UserSettings::formatForId (4);
+
+        std::vector<int> serverChannels;
+        for (int i = 0; i < channels; ++i)
+            serverChannels.push_back (i);
+
+        InboundPath inbound;
+        inbound.configure (channels, rate, format, 115200);
+        OutboundPath outbound ([] (int, const uint8_t*, size_t) {});
+        outbound.configure (serverChannels, rate, format, block);
+
+        const auto x = testSignal (block * 64, rate);
+        std::vector<float> out (block);
+        int64_t position = 0, missing = 0;
+
+        for (auto _ : state)
+        {
+            const auto* src = x.data() + (position / block % 64) * block;
+            for (int ch = 0; ch < channels; ++ch)
+                outbound.push (ch, src, block);
+            outbound.notify();
+
+            for (int ch = 0; ch < channels; ++ch)
+                missing += block - inbound.read (ch, position - 115200, out.data(), block);
+            inbound.applyMarkers (position - 115200 + block, [] (const StreamMarker&) {});
+            position += block;
+        }
+
+        benchmark::DoNotOptimize (missing);
+    }
+
+    BENCHMARK (flacEncodeOurs);
+    BENCHMARK (flacEncodeDirect);
+    BENCHMARK (flacDecodeOurs);
+    BENCHMARK (flacDecodeDirect);
+    BENCHMARK (opusEncodeOurs);
+    BENCHMARK (opusEncodeDirect);
+    BENCHMARK (opusDecodeOurs);
+    BENCHMARK (opusDecodeDirect);
+    BENCHMARK (resampleOurs);
+    BENCHMARK (resampleDirect);
+    BENCHMARK (audioThreadPaths);
+
+    /** Prints as usual and keeps each benchmark's time for the ratios at the end. */
+    class RatioReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+            for (auto& r : runs)
+                if (r.run_type == Run::RT_Iteration && ! r.error_occurred)
+                    times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+
+        std::map<std::string, double> times;
+    };
+}
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    std::printf ("\n%-24s %12s %12s %8s %8s\n", "ours / direct", "ours", "direct", "ratio", "target");
+    const struct { const char* name; const char* ours; const char* direct; double target; } pairs[] = {
+        { "FLAC encode", "flacEncodeOurs", "flacEncodeDirect", 1.15 },
+        { "FLAC decode", "flacDecodeOurs", "flacDecodeDirect", 1.15 },
+        { "Opus encode", "opusEncodeOurs", "opusEncodeDirect", 1.15 },
+        { "Opus decode", "opusDecodeOurs", "opusDecodeDirect", 1.15 },
+        { "resample 44.1 -> 48 k", "resampleOurs", "resampleDirect", 1.10 },
+    };
+
+    for (auto& p : pairs)
+    {
+        const auto a = reporter.times.find (p.ours), b = reporter.times.find (p.direct);
+        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0.0)
+            std::printf ("%-24s %12.1f %12.1f %8.3f %8.2f\n", p.name, a->second, b->second, a->second / b->second, p.target);
+    }
+
+    if (auto t = reporter.times.find ("audioThreadPaths"); t != reporter.times.end())
+    {
+        const double blockNs = 64.0 / 96000.0 * 1.0e9;
+        std::printf ("\naudio thread, 16 channels x 64 samples at 96 kHz: %.1f ns per block, %.3f %% of the block's real time (target below 2 %%)\n",
+                     t->second, 100.0 * t->second / blockNs);
+    }
+
+    benchmark::Shutdown();
+    return 0;
+}
