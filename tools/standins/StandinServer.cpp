@@ -61,6 +61,7 @@ struct StandinServer::Impl
     float credits = 25.5f, cost = 0.0f;
     std::chrono::milliseconds pingDelay { 0 };
     std::map<int, Handler> handlers;
+    std::function<void (StandinServer&)> afterGrant;
     int nextReservationId = 1000;
 
     std::vector<Received> records;
@@ -272,6 +273,18 @@ void StandinServer::setHandler (int id, Handler handler)
 {
     std::lock_guard<std::mutex> sl (impl->stateMutex);
     impl->handlers[id] = std::move (handler);
+}
+
+void StandinServer::setAfterGrant (std::function<void (StandinServer&)> work)
+{
+    std::lock_guard<std::mutex> sl (impl->stateMutex);
+    impl->afterGrant = std::move (work);
+}
+
+std::function<void (StandinServer&)> StandinServer::getAfterGrant() const
+{
+    std::lock_guard<std::mutex> sl (impl->stateMutex);
+    return impl->afterGrant;
 }
 
 //==============================================================================
@@ -600,6 +613,10 @@ void StandinServer::handleDefault (const Msg& msg)
 
             send (rsp);
             sendStatus();
+
+            if (auto afterGrant = getAfterGrant())
+                afterGrant (*this);
+
             sendBareId (Msg::SEND_STATE);
             return;
         }

@@ -58,6 +58,8 @@ public:
     /** Stops reading from the client (its sends back up) until called with false. */
     void setStopReading (bool stop);
     void setHandler (int id, Handler handler);
+    /** Runs after each grant, before SEND_STATE (the file store sends its tree and peaks). */
+    void setAfterGrant (std::function<void (StandinServer&)> work);
 
     /** The fixture units, chains and statuses (equip ids 5 to 14, chain 3). */
     static std::vector<ClientAudio::equip_info> defaultEquipment();
@@ -110,5 +112,6 @@ private:
     std::unique_ptr<Impl> impl;
 
     void handle (const ClientAudio::msg_base& msg);
+    std::function<void (StandinServer&)> getAfterGrant() const;
     void handleDefault (const ClientAudio::msg_base& msg);
 };

@@ -112,6 +112,10 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
     settings.setProperty ("connected", session.getConnectionState() == 2, nullptr);
     settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
 
+    // The track-source routing travels with the state.
+    settings.removeChild (settings.getChildWithName ("qlRouting"), nullptr);
+    settings.appendChild (session.getAudioSourceMgr()->saveRouting(), nullptr);
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -154,4 +158,5 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     apvts.replaceState (stored);
+    session.getAudioSourceMgr()->restoreRouting (storedSettings.getChildWithName ("qlRouting"));
 }

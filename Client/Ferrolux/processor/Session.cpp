@@ -80,6 +80,9 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
     callbacks.writeFailed = [this] { post ([this] { sendWriteFailed(); }); };
     callbacks.closeSocket = [this] { closeSocket(); };
     sender = std::make_shared<Sender> (std::move (callbacks), o.senderWatchdogMs);
+    createFileStore();
+    sourceMgr = std::make_unique<AudioSourceMgr> (o.sourcePort, dawSampleRate, dawBlockSize);
+    sourceMgr->resetRoutes (isStandalone() ? 0 : numDawInputs.load());
 
     website = std::make_unique<WebsiteClient> (WebsiteConfig::fromStrings (o.websiteBase, o.websiteCredential));
 
@@ -110,6 +113,7 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
 Session::~Session()
 {
     destroying = true;
+    sourceMgr.reset();   // first: its readers and listener stop
     liveness.reset();
 
     stopTimers();
@@ -120,6 +124,8 @@ Session::~Session()
     workGuard.reset();
     io.stop();
     sessionThread->stopThread (SessionConst::sessionThreadStopMs);
+    clearCaptures();
+    cfsMgr.reset();   // stops a running upload; nothing on the session thread needs it now
 
     FramedConnection::disconnect (-1, juce::InterprocessConnection::Notify::no);
     sender->stop();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AudioParameter.h"
+#include "AudioSourceMgr.h"
+#include "AudioStreamSend.h"
+#include "CFSMgr.h"
 #include "Chain.h"
 #include "Equip.h"
 #include "FramedConnection.h"
@@ -23,6 +26,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -168,6 +172,11 @@ public:
     /** With at least 2 live positions: "bypass" := on on all but the last, each sent. M only. */
     void setAllBypass (bool on);
 
+    /** START_BOUNCE / START_FILE_SET_BOUNCE: the file store is marked as bouncing first. M. */
+    void sendStartBounce (int sampleRate, int bitDepth, int channelFormat, int extensionSecs, int fileType);
+    void sendStartFileSetBounce (const juce::String& fileSetDir, int sampleRate, int bitDepth, int channelFormat,
+                                 int extensionSecs, int fileType);
+
     void sendCalendarInfo (const juce::String& email, const juce::String& tzName,
                            const std::vector<ScheduleEntry>& entries);
     void sendReservationCancel (int reservationId, int bookingId, int64_t startS, int64_t endS,
@@ -223,9 +232,35 @@ public:
     juce::CriticalSection& getSessionLock() const noexcept { return sessionLock; }
 
     //==============================================================================
+    // Captures of live sources (SessionFiles.cpp)
+
+    /** One capture per entry, replacing the running ones: "<name>-<stamp>.wav" in the store's
+        root, or "CAP-<stamp>/<name>.wav" for two or more entries. M. */
+    void startCapture (const std::vector<CaptureEntry>& entries);
+
+    /** Copies of the running captures, in name order, and whether any runs. Any thread. */
+    std::map<juce::String, std::shared_ptr<AudioStreamSend>> getStreamSends() const;
+    bool hasStreamSends() const;
+
+    /** A capture has sent everything: it leaves the running captures and its path joins the
+        finished ones; broadcasts "capture finished:" + the source name. U. */
+    void captureFinished (const juce::String& sourceName);
+
+    /** Empties the running and finished captures and the baseline. M, S. */
+    void clearCaptures();
+
+    /** Server path of each finished capture -> seen in the file tree. Guarded by the session lock. */
+    std::map<juce::String, bool> finishedCaptures;
+    /** Queued AUDIO_FILE_DATA when the first capture of a run finished; 0 when none. Session lock. */
+    int captureDataBaseline = 0;
+
+    //==============================================================================
     // Owned objects, UI state, host facts, audio entry points
 
     UserSettings& getUserSettings() noexcept { return settings; }
+    CFSMgr& getCFSMgr() noexcept { return *cfsMgr; }
+    /** The local track-source server; never null while the session lives. */
+    AudioSourceMgr* getAudioSourceMgr() noexcept { return sourceMgr.get(); }
     RackPresets& getRackPresets() noexcept { return presets; }
     TimestampLogger& getLogger() noexcept { return log; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
@@ -452,6 +487,38 @@ private:
     bool isBouncingNow() const noexcept;
     void sendMessage (std::shared_ptr<ClientAudio::msg_base> msg, bool immediate);
     bool isPlayingNow() const noexcept;
+
+    // Server file store, track sources, captures and jobs (SessionFiles.cpp)
+    class FileLink;
+    std::shared_ptr<FileLink> fileLink;            // shared: its type is complete only in SessionFiles.cpp
+    std::unique_ptr<CFSMgr> cfsMgr;
+    std::unique_ptr<AudioSourceMgr> sourceMgr;
+    std::map<juce::String, std::shared_ptr<AudioStreamSend>> streamSends;   // session lock
+    std::vector<std::shared_ptr<AudioStreamSend>> endedSends;               // session lock
+    std::array<AudioStreamSend*, SessionConst::maxChannels + 1> audioCaptures {};   // audio lock
+    int numAudioCaptures = 0;                      // audio lock
+    bool captureWasPlaying = false;                // A
+    bool jobWasActive = false, fileJobsSeen = false, capturesRunningSeen = false, capturesSeen = false;   // S
+    int resetCountAtJobStart = 0;                  // S
+    void createFileStore();
+    void updateJobState();
+    void tickFiles();
+    void releaseEndedSends();
+    void feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, const PlayState& play) noexcept;
+
+    // Routed inputs (audio lock): DAW inputs and aligned track sources, DAW inputs delayed by
+    // the track sources' shift while any track source is routed.
+    struct InputDelay
+    {
+        std::vector<float> data;
+        int64_t mask = 0, pos = 0;
+    };
+    std::vector<InputDelay> inputDelays;          // per slot
+    std::array<float, 1024> sourceScratch {};
+    PlayState blockPlay;                           // A
+    void routedChannels (std::vector<std::pair<int, int>>& routes, std::vector<int>& serverChannels);
+    void configureSourceDelay (double rate, int block);
+    bool pushRoutedInput (size_t slot, int serverChannel, int dawInput, const juce::AudioBuffer<float>& buffer, int ins) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Session)
 };

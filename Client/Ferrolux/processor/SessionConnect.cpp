@@ -208,6 +208,10 @@ void Session::handleConnectionLost()
     if (! destroying)
         reset (0);
 
+    cfsMgr->connectionLost();
+    clearCaptures();
+    updateJobState();
+
     credits = 0.0f;
     sendActionMessage (SessionText::serverDisconnected);
 

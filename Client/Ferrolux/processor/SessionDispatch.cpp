@@ -472,7 +472,7 @@ void Session::dispatch (const Msg& msg)
         case Msg::AUDIO_FILE_STATUS:
         case Msg::AUDIO_FILE_PROPERTY:
         case Msg::AUDIO_FILE_PEAKS:
-            return;   // the file store's messages: accepted; its manager takes them over
+            return cfsMgr->handleMessage (msg);
         case Msg::COMPLETE_BOUNCE:  return handleCompleteBounce();
         case Msg::IDLE_STATUS:      return handleIdleStatus (msg);
         default:
@@ -815,6 +815,7 @@ void Session::handleCompleteBounce()
 {
     juce::Logger::writeToLog (" bounce complete, resetting");
     ++bounceCompletions;
+    cfsMgr->clearBounceFlags();
     reset (1);
     bounceSinceReset = true;   // the bounce that just ended counts for the next resume
     sendActionMessage (SessionText::postBounceRestore);
@@ -835,5 +836,7 @@ void Session::tick()
 
     if (isPlayingNow())
         stampActivity();
+
+    tickFiles();
 }
 

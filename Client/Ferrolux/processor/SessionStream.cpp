@@ -44,7 +44,7 @@ double Session::streamClockMs() const noexcept
 
 bool Session::isBouncingNow() const noexcept
 {
-    return false; // the file store's bounce flag joins here once the file store exists
+    return cfsMgr != nullptr && cfsMgr->isBouncingNow();
 }
 
 //==============================================================================
@@ -62,13 +62,7 @@ void Session::configureStreamPaths()
     std::vector<int> serverChannels;
 
     if (routed)
-    {
-        for (int i = 0; i < juce::jlimit (0, SessionConst::maxChannels, numDawInputs.load()); ++i)
-        {
-            routes.emplace_back (i, i);
-            serverChannels.push_back (i);
-        }
-    }
+        routedChannels (routes, serverChannels);   // the track-source server's 16 routes
 
     try
     {
@@ -76,6 +70,7 @@ void Session::configureStreamPaths()
         inbound.configure (routed ? juce::jlimit (0, SessionConst::maxChannels, numDawOutputs.load()) : 0,
                            rate, format, getLatencySamples());
         streamRoutes = std::move (routes);
+        configureSourceDelay (rate, block);
     }
     catch (const std::exception& e)
     {
@@ -337,6 +332,8 @@ void Session::processBlock (juce::AudioBuffer<float>& buffer, const PlayState& p
     }
 
     lastBlockMs = now;
+    feedCaptures (buffer, juce::jmin (numDawInputs.load(), buffer.getNumChannels()), nowPlaying,
+                  { play.hasPosition && ! isStandalone(), nowPlaying, dawPlayheadSample.load(), play.hostOffline });
 
     if (paused.load() && paused.exchange (false) && granted)
         audioEvents.post (AudioEvent::Type::resume);
@@ -446,9 +443,7 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
     for (size_t slot = 0; slot < streamRoutes.size(); ++slot)
     {
         const auto [serverChannel, dawInput] = streamRoutes[slot];
-        const bool silent = channelHasFile[(size_t) serverChannel].load() || dawInput >= ins;
-        const bool pushed = silent ? outbound.pushSilence ((int) slot, n)
-                                   : outbound.push ((int) slot, buffer.getReadPointer (dawInput), n);
+        const bool pushed = pushRoutedInput (slot, serverChannel, dawInput, buffer, ins);
 
         if (! pushed)
             audioEvents.post (AudioEvent::Type::outboundRingFull, serverChannel);

@@ -34,12 +34,13 @@ namespace infra_test
         return true;
     }
 
-    /** A fresh folder per test, removed afterwards. */
+    /** A fresh folder per test, removed afterwards. The name is unique across processes: ctest
+        runs tests in parallel, and a counted "first free name" is taken by two of them at once. */
     struct TempFolder
     {
         TempFolder()
             : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("ferrolux-infra-", "", false))
+                          .getChildFile ("ferrolux-infra-" + juce::Uuid().toString()))
         {
             folder.createDirectory();
         }
