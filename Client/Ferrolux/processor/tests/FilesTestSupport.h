@@ -11,11 +11,12 @@
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
-/** A folder in the system's temporary folder, removed with everything in it. */
+/** A folder in the system's temporary folder, removed with everything in it. Its name is unique
+    across processes, since ctest runs test processes side by side. */
 struct TempFolder
 {
     juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("files_test", "", false);
+                         .getChildFile ("files_test-" + juce::Uuid().toString());
 
     TempFolder() { dir.createDirectory(); }
     ~TempFolder() { dir.deleteRecursively(); }
