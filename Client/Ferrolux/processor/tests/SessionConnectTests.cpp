@@ -153,9 +153,9 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     ASSERT_TRUE (waitState (0));
     ASSERT_TRUE (waitAction ("server disconnected"));
     EXPECT_EQ (session().getStatusText(), "Not Connected");
-    EXPECT_TRUE (session().getEquipMap().empty());
-    EXPECT_TRUE (session().getChainMap().empty());
-    EXPECT_EQ (session().credits.load(), 0.0f);
+    // The records go after the broadcast, on the session thread.
+    EXPECT_TRUE (pumpUntil ([&] { return session().getEquipMap().empty() && session().getChainMap().empty()
+                                         && session().credits.load() == 0.0f; }, 3000));
     EXPECT_FALSE (session().isConnected());
     EXPECT_FALSE (access->isTickRunning());
     EXPECT_FALSE (access->isPingRunning());
@@ -320,7 +320,7 @@ TEST_F (ConnectTest, MalformedFramesFromTheServerCloseTheLinkAndBadPayloadsAreDr
     ASSERT_TRUE (waitState (0));
     ASSERT_TRUE (waitAction ("server disconnected"));
     EXPECT_TRUE (logs->contains (" session, link error, wrong magic number, closing"));
-    EXPECT_TRUE (session().getEquipMap().empty());
+    EXPECT_TRUE (pumpUntil ([&] { return session().getEquipMap().empty(); }, 3000));
 }
 
 TEST_F (ConnectTest, AWriteThatHangsTripsTheWatchdogAndLosesTheLink)
