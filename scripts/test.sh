@@ -6,6 +6,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 cd "$build_dir"
+# Nothing a test runs may touch the user's own folders: every application folder lies in the build tree.
+scratch="$build_dir/test-home"
+export FERROLUX_USER_DATA_DIR="$scratch/user" FERROLUX_COMMON_DATA_DIR="$scratch/common" \
+       FERROLUX_DESKTOP_DIR="$scratch/desktop" FERROLUX_DOWNLOAD_DIR="$scratch/downloads" \
+       FERROLUX_HOME_DIR="$scratch/home"
+mkdir -p "$FERROLUX_USER_DATA_DIR" "$FERROLUX_COMMON_DATA_DIR" "$FERROLUX_DESKTOP_DIR" \
+         "$FERROLUX_DOWNLOAD_DIR" "$FERROLUX_HOME_DIR"
 jobs=${JOBS:-$(nproc)}
 run_ctest="ctest --output-on-failure --timeout 600 -j $jobs"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
