@@ -502,6 +502,7 @@ private:
     int resetCountAtJobStart = 0;                  // S
     void createFileStore();
     void updateJobState();
+    void startBounceJob (std::shared_ptr<ClientAudio::msg_base> request);
     void tickFiles();
     void releaseEndedSends();
     void feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, const PlayState& play) noexcept;

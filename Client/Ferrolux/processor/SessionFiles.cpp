@@ -41,22 +41,26 @@ void Session::createFileStore()
     });
 }
 
+namespace
+{
+    /** The format fields that both bounce requests carry. */
+    template <typename BounceRequest>
+    void setBounceFormat (BounceRequest& m, int sampleRate, int bitDepth, int channelFormat, int extensionSecs, int fileType)
+    {
+        m.set_sample_rate (sampleRate);
+        m.set_bit_depth (bitDepth);
+        m.set_channel_format (channelFormat);
+        m.set_extension (extensionSecs);
+        m.set_file_type (fileType);
+    }
+}
+
 void Session::sendStartBounce (int sampleRate, int bitDepth, int channelFormat, int extensionSecs, int fileType)
 {
     auto msg = std::make_shared<ClientAudio::msg_base>();
     msg->set_id (ClientAudio::msg_base::START_BOUNCE);
-    auto* m = msg->mutable_start_bounce();
-    m->set_sample_rate (sampleRate);
-    m->set_bit_depth (bitDepth);
-    m->set_channel_format (channelFormat);
-    m->set_extension (extensionSecs);
-    m->set_file_type (fileType);
-
-    cfsMgr->setBounceRequested();
-    bounceSinceReset = true;
-    jobActive = true;
-    send (msg);
-    post ([this] { updateJobState(); });
+    setBounceFormat (*msg->mutable_start_bounce(), sampleRate, bitDepth, channelFormat, extensionSecs, fileType);
+    startBounceJob (std::move (msg));
 }
 
 void Session::sendStartFileSetBounce (const juce::String& fileSetDir, int sampleRate, int bitDepth, int channelFormat,
@@ -66,16 +70,16 @@ void Session::sendStartFileSetBounce (const juce::String& fileSetDir, int sample
     msg->set_id (ClientAudio::msg_base::START_FILE_SET_BOUNCE);
     auto* m = msg->mutable_start_file_set_bounce();
     m->set_file_set_dir (fileSetDir.toStdString());
-    m->set_sample_rate (sampleRate);
-    m->set_bit_depth (bitDepth);
-    m->set_channel_format (channelFormat);
-    m->set_extension (extensionSecs);
-    m->set_file_type (fileType);
+    setBounceFormat (*m, sampleRate, bitDepth, channelFormat, extensionSecs, fileType);
+    startBounceJob (std::move (msg));
+}
 
+void Session::startBounceJob (std::shared_ptr<ClientAudio::msg_base> request)
+{
     cfsMgr->setBounceRequested();
     bounceSinceReset = true;
     jobActive = true;
-    send (msg);
+    send (std::move (request));
     post ([this] { updateJobState(); });
 }
 
