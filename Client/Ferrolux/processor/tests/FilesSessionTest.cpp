@@ -27,24 +27,8 @@ namespace
             store.loadDefaultFixture();
             attachFileStore (server, store);
 
-            SessionOptions o;
-            o.userDataDir = temp.dir.getChildFile ("user");
-            o.commonDataDir = temp.dir.getChildFile ("common");
-            o.userDataDir.createDirectory();
-            o.commonDataDir.createDirectory();
-            o.fetchServerListAtStart = false;
-            o.websiteBase = website.getBaseUrl();
-            o.websiteCredential = "tester:secret";
-            o.hostDescription = "Test Host";
-            o.sourcePort = 0;
-            processor = std::make_unique<MainProcessor> (o);
-
+            processor = makeStandinProcessor (temp.dir, website, server);
             auto& settings = session().getUserSettings();
-            settings.setValue ("email", "user@example.org");
-            settings.setValue ("password", "cGFzcw==");
-            settings.setValue ("setServerAddr", "yes");
-            settings.setValue ("serverAddr", "127.0.0.1");
-            settings.setValue ("serverPort", server.getPort());
             settings.setValue ("recorderWavDir", downloads.getFullPathName());
             session().getCFSMgr().addActionListener (&actions);
         }

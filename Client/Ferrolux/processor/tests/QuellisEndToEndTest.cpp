@@ -70,24 +70,8 @@ namespace
 
         EndToEndFixture()
         {
-            SessionOptions o;
-            o.userDataDir = temp.dir.getChildFile ("user");
-            o.commonDataDir = temp.dir.getChildFile ("common");
-            o.userDataDir.createDirectory();
-            o.commonDataDir.createDirectory();
-            o.fetchServerListAtStart = false;
-            o.websiteBase = website.getBaseUrl();
-            o.websiteCredential = "tester:secret";
-            o.hostDescription = "Test Host";
-            o.sourcePort = 0;
-            ferrolux = std::make_unique<MainProcessor> (o);
-
+            ferrolux = makeStandinProcessor (temp.dir, website, server);
             auto& settings = session().getUserSettings();
-            settings.setValue ("email", "user@example.org");
-            settings.setValue ("password", "cGFzcw==");
-            settings.setValue ("setServerAddr", "yes");
-            settings.setValue ("serverAddr", "127.0.0.1");
-            settings.setValue ("serverPort", server.getPort());
             settings.setValue ("format", 2);   // FLAC, 24 bit, at the DAW's 48000 Hz: no conversion
         }
 
