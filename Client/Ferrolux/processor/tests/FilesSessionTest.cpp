@@ -11,6 +11,27 @@
 
 namespace
 {
+    /** A bare track source on the session's track-source server: registers and counts replies. */
+    struct TrackSource : FramedConnection
+    {
+        TrackSource() : FramedConnection (SessionConst::sourceFrameCap) {}
+        ~TrackSource() override { disconnect (-1, juce::InterprocessConnection::Notify::no); }
+        void messageReceived (const juce::MemoryBlock&) override { ++replies; }
+        void send (const SourceAudio::msg_base& m) { auto b = m.SerializeAsString(); sendFrame (b.data(), b.size()); }
+
+        void sendRegistration (const std::string& name, int numChannels, double sampleRate)
+        {
+            SourceAudio::msg_base reg;
+            reg.set_id (SourceAudio::msg_base::REG_REQ);
+            reg.mutable_register_req()->set_name (name);
+            reg.mutable_register_req()->set_num_channels (numChannels);
+            reg.mutable_register_req()->set_sample_rate (sampleRate);
+            send (reg);
+        }
+
+        std::atomic<int> replies { 0 };
+    };
+
     struct SessionFixture
     {
         TempFolder temp;
@@ -202,22 +223,9 @@ TEST (FilesSession, ACaptureOfTwoSourcesLandsInACapFolderBitExact)
     sources->startListening();
     ASSERT_TRUE (sources->isListening());
 
-    struct Source : FramedConnection
-    {
-        Source() : FramedConnection (SessionConst::sourceFrameCap) {}
-        ~Source() override { disconnect (-1, juce::InterprocessConnection::Notify::no); }
-        void messageReceived (const juce::MemoryBlock&) override { ++replies; }
-        void send (const SourceAudio::msg_base& m) { auto b = m.SerializeAsString(); sendFrame (b.data(), b.size()); }
-        std::atomic<int> replies { 0 };
-    } vox;
-
+    TrackSource vox;
     ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
-    SourceAudio::msg_base reg;
-    reg.set_id (SourceAudio::msg_base::REG_REQ);
-    reg.mutable_register_req()->set_name ("Vox");
-    reg.mutable_register_req()->set_num_channels (1);
-    reg.mutable_register_req()->set_sample_rate (48000.0);
-    vox.send (reg);
+    vox.sendRegistration ("Vox", 1, 48000.0);
     ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
     auto pipeline = sources->getConnectedSources().at (0).pipeline;
 
@@ -336,22 +344,9 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
     auto* sources = session.getAudioSourceMgr();
     sources->startListening();
 
-    struct Source : FramedConnection
-    {
-        Source() : FramedConnection (SessionConst::sourceFrameCap) {}
-        ~Source() override { disconnect (-1, juce::InterprocessConnection::Notify::no); }
-        void messageReceived (const juce::MemoryBlock&) override { ++replies; }
-        void send (const SourceAudio::msg_base& m) { auto b = m.SerializeAsString(); sendFrame (b.data(), b.size()); }
-        std::atomic<int> replies { 0 };
-    } vox;
-
+    TrackSource vox;
     ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
-    SourceAudio::msg_base reg;
-    reg.set_id (SourceAudio::msg_base::REG_REQ);
-    reg.mutable_register_req()->set_name ("Vox");
-    reg.mutable_register_req()->set_num_channels (1);
-    reg.mutable_register_req()->set_sample_rate (0.0);   // its host has not prepared yet: the DAW rate
-    vox.send (reg);
+    vox.sendRegistration ("Vox", 1, 0.0);   // its host has not prepared yet: the DAW rate
     ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
     auto pipeline = sources->getConnectedSources().at (0).pipeline;
 
