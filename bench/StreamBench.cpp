@@ -85,10 +85,12 @@ namespace
     }
 
     //==============================================================================
-    void flacEncodeOurs (benchmark::State& state)
+    /** Our channel encoder over the whole test signal, in the pushes the outbound path makes. */
+    template <typename Encoder>
+    void encodeOurs (benchmark::State& state, int formatId)
     {
-        const auto format = UserSettings::formatForId (2);
-        FlacChannelEncoder encoder;
+        const auto format = UserSettings::formatForId (formatId);
+        Encoder encoder;
         size_t bytes = 0;
         ChannelEncoder::PacketHandler count = [&] (const uint8_t*, size_t n) { bytes += n; };
         const auto& x = signal48k();
@@ -102,6 +104,8 @@ namespace
 
         benchmark::DoNotOptimize (bytes);
     }
+
+    void flacEncodeOurs (benchmark::State& state) { encodeOurs<FlacChannelEncoder> (state, 2); }
 
     struct DirectFlacSink
     {
@@ -229,23 +233,7 @@ namespace
     }
 
     //==============================================================================
-    void opusEncodeOurs (benchmark::State& state)
-    {
-        const auto format = UserSettings::formatForId (10);
-        OpusChannelEncoder encoder;
-        size_t bytes = 0;
-        ChannelEncoder::PacketHandler count = [&] (const uint8_t*, size_t n) { bytes += n; };
-        const auto& x = signal48k();
-
-        for (auto _ : state)
-        {
-            encoder.start (format);
-            for (size_t pos = 0; pos + chunk <= x.size(); pos += chunk)
-                encoder.encode (x.data() + pos, chunk, count);
-        }
-
-        benchmark::DoNotOptimize (bytes);
-    }
+    void opusEncodeOurs (benchmark::State& state) { encodeOurs<OpusChannelEncoder> (state, 10); }
 
     void opusEncodeDirect (benchmark::State& state)
     {
