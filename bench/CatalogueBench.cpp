@@ -1,4 +1,4 @@
-#include "AudioParameterTable.h"
+#include "catalogue/AudioParameterTable.h"
 #include "CatalogueDump.h"
 
 #include <benchmark/benchmark.h>

@@ -2,13 +2,13 @@
 // called directly on the same data, and the audio thread's cost on the streaming paths.
 // After the run, the ratios "ours / direct" are printed side by side.
 
-#include "AudioDecoders.h"
-#include "AudioEncoders.h"
-#include "InboundPath.h"
-#include "MainProcessor.h"
-#include "OutboundPath.h"
-#include "RateConverter.h"
-#include "UserSettings.h"
+#include "stream/AudioDecoders.h"
+#include "stream/AudioEncoders.h"
+#include "stream/InboundPath.h"
+#include "plugin/MainProcessor.h"
+#include "stream/OutboundPath.h"
+#include "stream/RateConverter.h"
+#include "infra/UserSettings.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>

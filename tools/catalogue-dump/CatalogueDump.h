@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioParameter.h"
+#include "catalogue/AudioParameter.h"
 
 #include <string>
 

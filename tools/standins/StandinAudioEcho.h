@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioDecoders.h"
-#include "AudioEncoders.h"
+#include "stream/AudioDecoders.h"
+#include "stream/AudioEncoders.h"
 #include "StandinServer.h"
 
 #include <cmath>

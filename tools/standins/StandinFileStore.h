@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileTransfers.h"
+#include "filestore/FileTransfers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

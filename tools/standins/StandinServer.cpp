@@ -295,16 +295,16 @@ std::vector<ClientAudio::equip_info> StandinServer::defaultEquipment()
 
     static const Row rows[] =
     {
-        {  5, "UA_1176_1",     "UA_1176",     "UA 1176 (#1)",            "Universal Audio", "compressor",            1, 4, 105, true  },
-        {  6, "UA_1176_2",     "UA_1176",     "UA 1176 (#2)",            "Universal Audio", "compressor",            1, 4, 106, true  },
-        {  7, "SSL_BUSPLUS_1", "SSL_BUSPLUS", "SSL Bus+",                "SSL",             "compressor/equalizer",  2, 8, 107, true  },
-        {  8, "BRIC_M7_1",     "BRIC_M7",     "Bricasti M7",             "Bricasti",        "reverb",                2, 2, 108, true  },
-        {  9, "TC_M5000_1",    "TC_M5000",    "TC M5000",                "TC Electronic",   "reverb",                2, 2, 109, true  },
-        { 10, "RND_SUM_1",     "RND_SUM",     "Rupert Neve Summing",     "Rupert Neve",     "utility",               2, 2, 110, true  },
-        { 11, "INFRA_CON_1",   "INFRA_CON",   "Infra Console",           "Infra",           "chain",                 2, 4, 111, true  },
-        { 12, "MY_ADDA_1",     "MY_ADDA",     "My AD/DA",                "My",              "chain",                 2, 0, 112, true  },
-        { 13, "FOO_NEW_1",     "FOO_NEW",     "Foo New",                 "Foo",             "utility",               2, 0, 113, true  },
-        { 14, "AA_GAL_1",      "AA_GAL",      "AA Galileo",              "AA",              "switch1",               2, 0, 114, false },
+        {  5, "UA_1176_1",     "UA_1176",     "Bus Compressor (#1)",     "Studio Works",    "compressor",            1, 4, 105, true  },
+        {  6, "UA_1176_2",     "UA_1176",     "Bus Compressor (#2)",     "Studio Works",    "compressor",            1, 4, 106, true  },
+        {  7, "SSL_BUSPLUS_1", "SSL_BUSPLUS", "Console Bus Processor",   "Desk Dynamics",   "compressor/equalizer",  2, 8, 107, true  },
+        {  8, "BRIC_M7_1",     "BRIC_M7",     "Hall Reverb",             "Echo Chamber Co", "reverb",                2, 2, 108, true  },
+        {  9, "TC_M5000_1",    "TC_M5000",    "Plate Reverb",            "Echo Chamber Co", "reverb",                2, 2, 109, true  },
+        { 10, "RND_SUM_1",     "RND_SUM",     "Summing Mixer",           "Studio Works",    "utility",               2, 2, 110, true  },
+        { 11, "INFRA_CON_1",   "INFRA_CON",   "Channel Console",         "Desk Dynamics",   "chain",                 2, 4, 111, true  },
+        { 12, "MY_ADDA_1",     "MY_ADDA",     "Converter Pair",          "Studio Works",    "chain",                 2, 0, 112, true  },
+        { 13, "FOO_NEW_1",     "FOO_NEW",     "Prototype Unit",          "Studio Works",    "utility",               2, 0, 113, true  },
+        { 14, "AA_GAL_1",      "AA_GAL",      "Patch Switcher",          "Desk Dynamics",   "switch1",               2, 0, 114, false },
     };
 
     std::vector<ClientAudio::equip_info> units;

@@ -1,6 +1,6 @@
 #include "QuellisAudioProcessorEditor.h"
 #include "QuellisBinaryData.h"
-#include "QuellisTestSupport.h"
+#include "tests/QuellisTestSupport.h"
 
 #include <gtest/gtest.h>
 

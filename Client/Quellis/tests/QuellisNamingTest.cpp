@@ -1,4 +1,4 @@
-#include "QuellisTestSupport.h"
+#include "tests/QuellisTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BufferGraph.h"
+#include "panels/framework/BufferGraph.h"
 
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 BufferGraph::BufferGraph (const juce::String& titleText, const juce::Font& titleFont)
 {

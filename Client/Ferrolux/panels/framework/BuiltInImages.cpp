@@ -1,4 +1,4 @@
-#include "BuiltInImages.h"
+#include "panels/framework/BuiltInImages.h"
 
 namespace BuiltInImages
 {

@@ -1,4 +1,4 @@
-#include "ComboBoxCustom.h"
+#include "panels/framework/ComboBoxCustom.h"
 
 ComboBoxCustom::ComboBoxCustom (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
     : paramId (parameterId)

@@ -1,9 +1,9 @@
-#include "ControlMgr.h"
+#include "panels/framework/ControlMgr.h"
 
 #include "ClientAudioIntf.pb.h"
-#include "Equip.h"
-#include "SafeNames.h"
-#include "Session.h"
+#include "session/Equip.h"
+#include "infra/SafeNames.h"
+#include "session/Session.h"
 
 namespace
 {

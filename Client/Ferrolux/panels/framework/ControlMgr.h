@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "AudioParameter.h"
+#include "catalogue/AudioParameter.h"
 
 #include <memory>
 #include <vector>

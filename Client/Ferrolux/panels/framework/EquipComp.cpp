@@ -1,9 +1,9 @@
-#include "EquipComp.h"
+#include "panels/framework/EquipComp.h"
 
-#include "EquipImages.h"
-#include "Equip.h"
-#include "RackPresets.h"
-#include "Session.h"
+#include "panels/framework/EquipImages.h"
+#include "session/Equip.h"
+#include "infra/RackPresets.h"
+#include "session/Session.h"
 
 EquipComp::EquipComp (Session& session, std::shared_ptr<Equip> unitToUse, const juce::String& backgroundFile)
     : ControlMgr (session, std::move (unitToUse)),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlMgr.h"
+#include "panels/framework/ControlMgr.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

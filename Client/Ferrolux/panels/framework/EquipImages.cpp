@@ -1,6 +1,6 @@
-#include "EquipImages.h"
+#include "panels/framework/EquipImages.h"
 
-#include "Paths.h"
+#include "infra/Paths.h"
 
 namespace EquipImages
 {

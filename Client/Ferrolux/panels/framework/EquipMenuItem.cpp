@@ -1,9 +1,9 @@
-#include "EquipMenuItem.h"
+#include "panels/framework/EquipMenuItem.h"
 
-#include "Equip.h"
-#include "SafeNames.h"
-#include "Session.h"
-#include "UserSettings.h"
+#include "session/Equip.h"
+#include "infra/SafeNames.h"
+#include "session/Session.h"
+#include "infra/UserSettings.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "FillBitMapIndicator.h"
+#include "panels/framework/FillBitMapIndicator.h"
 
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 FillBitMapIndicator::FillBitMapIndicator (int meterIndexToUse, const FillBitMapLayout* layoutToUse)
     : meterIndex (meterIndexToUse),

@@ -1,6 +1,6 @@
-#include "FillLEDIndicator.h"
+#include "panels/framework/FillLEDIndicator.h"
 
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 FillLEDIndicator::FillLEDIndicator (int meterIndexToUse, const FillLEDLayout* layoutToUse)
     : meterIndex (meterIndexToUse),

@@ -1,7 +1,7 @@
-#include "Indicator.h"
+#include "panels/framework/Indicator.h"
 
-#include "EquipImages.h"
-#include "FrameMaths.h"
+#include "panels/framework/EquipImages.h"
+#include "panels/framework/FrameMaths.h"
 
 Indicator::Indicator (int meterIndexToUse, const juce::String& imageFile, int numFrames, juce::RangedAudioParameter* parameterToFollow)
     : meterIndex (meterIndexToUse),

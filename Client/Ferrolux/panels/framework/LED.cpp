@@ -1,6 +1,6 @@
-#include "LED.h"
+#include "panels/framework/LED.h"
 
-#include "EquipImages.h"
+#include "panels/framework/EquipImages.h"
 
 LED::LED (const juce::String& imageFile)
     : image (EquipImages::loadEquipmentImage (imageFile)),

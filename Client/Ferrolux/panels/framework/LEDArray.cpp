@@ -1,6 +1,6 @@
-#include "LEDArray.h"
+#include "panels/framework/LEDArray.h"
 
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 LEDArray::LEDArray (int meterIndexToUse, const juce::StringArray& imageFiles)
     : meterIndex (meterIndexToUse)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LED.h"
+#include "panels/framework/LED.h"
 
 /** A row (or column) of at most 64 lamps lit from a bit mask. Message thread. */
 class LEDArray : public juce::Component

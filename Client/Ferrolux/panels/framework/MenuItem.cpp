@@ -1,4 +1,4 @@
-#include "MenuItem.h"
+#include "panels/framework/MenuItem.h"
 
 MenuItem::MenuItem (const juce::String& text)
     : juce::PopupMenu::CustomComponent (false)

@@ -1,6 +1,6 @@
-#include "MeterComp.h"
+#include "panels/framework/MeterComp.h"
 
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 void MeterComp::setLevel (float amplitude)
 {

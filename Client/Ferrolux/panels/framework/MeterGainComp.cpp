@@ -1,8 +1,8 @@
-#include "MeterGainComp.h"
+#include "panels/framework/MeterGainComp.h"
 
-#include "Session.h"
-#include "SessionTypes.h"
-#include "UserSettings.h"
+#include "session/Session.h"
+#include "base/SessionTypes.h"
+#include "infra/UserSettings.h"
 
 #include <cmath>
 #include <numeric>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeterComp.h"
+#include "panels/framework/MeterComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

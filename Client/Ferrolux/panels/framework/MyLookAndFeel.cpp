@@ -1,7 +1,7 @@
-#include "MyLookAndFeel.h"
+#include "panels/framework/MyLookAndFeel.h"
 
-#include "BuiltInImages.h"
-#include "PopupMenuSupport.h"
+#include "panels/framework/BuiltInImages.h"
+#include "panels/framework/PopupMenuSupport.h"
 
 namespace
 {

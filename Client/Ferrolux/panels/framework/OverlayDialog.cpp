@@ -1,6 +1,6 @@
-#include "OverlayDialog.h"
+#include "panels/framework/OverlayDialog.h"
 
-#include "BuiltInImages.h"
+#include "panels/framework/BuiltInImages.h"
 
 #if JUCE_WEB_BROWSER
  #include <juce_gui_extra/juce_gui_extra.h>

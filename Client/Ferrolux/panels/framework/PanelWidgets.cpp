@@ -1,13 +1,13 @@
-#include "PanelWidgets.h"
+#include "panels/framework/PanelWidgets.h"
 
-#include "Equip.h"
-#include "Indicator.h"
-#include "Session.h"
-#include "SliderContinuous.h"
-#include "SliderDiscrete.h"
-#include "SliderTextBox.h"
-#include "SwitchCustom.h"
-#include "SwitchDiscrete.h"
+#include "session/Equip.h"
+#include "panels/framework/Indicator.h"
+#include "session/Session.h"
+#include "panels/framework/SliderContinuous.h"
+#include "panels/framework/SliderDiscrete.h"
+#include "panels/framework/SliderTextBox.h"
+#include "panels/framework/SwitchCustom.h"
+#include "panels/framework/SwitchDiscrete.h"
 
 #include <stdexcept>
 

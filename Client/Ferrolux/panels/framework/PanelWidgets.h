@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioParameter.h"
-#include "PanelTable.h"
+#include "catalogue/AudioParameter.h"
+#include "panels/framework/PanelTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "PopupMenuSupport.h"
+#include "panels/framework/PopupMenuSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

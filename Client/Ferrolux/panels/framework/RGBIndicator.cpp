@@ -1,6 +1,6 @@
-#include "RGBIndicator.h"
+#include "panels/framework/RGBIndicator.h"
 
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 RGBIndicator::RGBIndicator (int meterIndexToUse, int w, int h)
     : meterIndex (meterIndexToUse),

@@ -1,6 +1,6 @@
-#include "RadioButton.h"
+#include "panels/framework/RadioButton.h"
 
-#include "BuiltInImages.h"
+#include "panels/framework/BuiltInImages.h"
 
 float RadioButton::tickWidthFor (int height) noexcept
 {

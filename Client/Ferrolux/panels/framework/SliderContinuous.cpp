@@ -1,6 +1,6 @@
-#include "SliderContinuous.h"
+#include "panels/framework/SliderContinuous.h"
 
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 SliderContinuous::SliderContinuous (juce::AudioProcessorValueTreeState& tree,
                                     const juce::String& parameterId,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SliderCustom.h"
+#include "panels/framework/SliderCustom.h"
 
 /** A continuous knob: shows the frame nearest to the value's place in the slider's range.
     It can show a value label in its parent while the mouse is over it. Message thread. */

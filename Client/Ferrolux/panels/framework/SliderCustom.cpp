@@ -1,7 +1,7 @@
-#include "SliderCustom.h"
+#include "panels/framework/SliderCustom.h"
 
-#include "EquipImages.h"
-#include "FrameMaths.h"
+#include "panels/framework/EquipImages.h"
+#include "panels/framework/FrameMaths.h"
 
 void resendParameterValue (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
 {

@@ -1,4 +1,4 @@
-#include "SliderDiscrete.h"
+#include "panels/framework/SliderDiscrete.h"
 
 void SliderDiscrete::stepDown()
 {

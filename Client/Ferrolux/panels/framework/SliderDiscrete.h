@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SliderCustom.h"
+#include "panels/framework/SliderCustom.h"
 
 /** A stepped knob: shows the frame whose number is the value truncated toward zero, 1:1 at
     its top-left corner. Message thread. */

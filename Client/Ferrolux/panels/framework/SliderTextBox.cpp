@@ -1,6 +1,6 @@
-#include "SliderTextBox.h"
+#include "panels/framework/SliderTextBox.h"
 
-#include "SliderCustom.h"
+#include "panels/framework/SliderCustom.h"
 
 SliderTextBox::SliderTextBox (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
 {

@@ -1,8 +1,8 @@
-#include "SwitchCustom.h"
+#include "panels/framework/SwitchCustom.h"
 
-#include "BuiltInImages.h"
-#include "EquipImages.h"
-#include "SliderCustom.h"
+#include "panels/framework/BuiltInImages.h"
+#include "panels/framework/EquipImages.h"
+#include "panels/framework/SliderCustom.h"
 
 SwitchCustom::SwitchCustom()
     : image (BuiltInImages::twoStateSwitch())

@@ -1,4 +1,4 @@
-#include "SwitchDiscrete.h"
+#include "panels/framework/SwitchDiscrete.h"
 
 void SwitchDiscrete::paint (juce::Graphics& g)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SliderCustom.h"
+#include "panels/framework/SliderCustom.h"
 
 /** A multi-position switch drawn from a filmstrip: each left click steps to the next
     position, wrapping from N - 1 to 0; dragging never turns it. N must equal the number of

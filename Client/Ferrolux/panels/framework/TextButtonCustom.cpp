@@ -1,4 +1,4 @@
-#include "TextButtonCustom.h"
+#include "panels/framework/TextButtonCustom.h"
 
 TextButtonCustom::TextButtonCustom (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
     : paramId (parameterId)

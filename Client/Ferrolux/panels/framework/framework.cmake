@@ -41,16 +41,13 @@ add_executable(framework_tests
     ${framework_dir}/tests/LookAndFeelTest.cpp
     ${framework_dir}/tests/GraphAndMeterTest.cpp
     ${framework_dir}/tests/PanelRenderTest.cpp
-    ${framework_dir}/tests/SessionFixture.cpp
     ${framework_dir}/tests/ControlMgrTest.cpp
     ${framework_dir}/tests/EquipCompTest.cpp
     ${framework_dir}/tests/MeterGainTest.cpp
     ${framework_dir}/tests/MenuRowTest.cpp
     ${framework_dir}/tests/PanelWidgetsTest.cpp
     ${framework_dir}/tests/TestFixtures.cpp)
-# The session's own test access (forced connection states) lives with the session tests.
-target_include_directories(framework_tests PRIVATE ${framework_dir}/../../processor/tests)
-target_link_libraries(framework_tests PRIVATE ferrolux_shared ferrolux_imagelist ferrolux_test_main ferrolux_warnings)
+target_link_libraries(framework_tests PRIVATE ferrolux_test_support ferrolux_imagelist ferrolux_test_main ferrolux_warnings)
 # The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.
 set(FERROLUX_IMAGESET_DIR ${CMAKE_BINARY_DIR}/imageset)
 target_compile_definitions(framework_tests PRIVATE

@@ -1,6 +1,6 @@
-#include "BricM7Programs.h"
+#include "panels/units/BricM7Programs.h"
 
-#include "BricM7Tables.h"
+#include "panels/units/BricM7Tables.h"
 
 namespace
 {

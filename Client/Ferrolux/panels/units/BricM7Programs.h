@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BricM7Sysex.h"
+#include "panels/units/BricM7Sysex.h"
 
 #include <juce_core/juce_core.h>
 

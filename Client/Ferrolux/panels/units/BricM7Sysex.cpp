@@ -1,4 +1,4 @@
-#include "BricM7Sysex.h"
+#include "panels/units/BricM7Sysex.h"
 
 #include <juce_core/juce_core.h>
 

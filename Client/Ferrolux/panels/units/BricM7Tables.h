@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueLabel.h"
+#include "panels/units/ValueLabel.h"
 
 #include <array>
 #include <optional>

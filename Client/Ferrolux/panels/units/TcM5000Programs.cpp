@@ -1,4 +1,4 @@
-#include "TcM5000Programs.h"
+#include "panels/units/TcM5000Programs.h"
 
 #include <cstdlib>
 

@@ -10,5 +10,5 @@ add_executable(reverb_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/BricM7SysexTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/BricM7ProgramsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TcM5000ProgramsTest.cpp)
-target_link_libraries(reverb_tests PRIVATE ferrolux_shared ferrolux_test_main ferrolux_warnings)
+target_link_libraries(reverb_tests PRIVATE ferrolux_test_support ferrolux_test_main ferrolux_warnings)
 gtest_discover_tests(reverb_tests DISCOVERY_TIMEOUT 60)

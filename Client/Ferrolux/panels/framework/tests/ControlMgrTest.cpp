@@ -1,6 +1,6 @@
-#include "ControlMgr.h"
-#include "SessionFixture.h"
-#include "TestFixtures.h"
+#include "panels/framework/ControlMgr.h"
+#include "testing/SessionFixture.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
 

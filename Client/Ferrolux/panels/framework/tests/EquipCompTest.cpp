@@ -1,13 +1,13 @@
-#include "EquipComp.h"
-#include "EquipImages.h"
-#include "Indicator.h"
-#include "LEDArray.h"
-#include "MyLookAndFeel.h"
-#include "RackPresets.h"
-#include "SessionFixture.h"
-#include "SliderContinuous.h"
-#include "SwitchCustom.h"
-#include "TestFixtures.h"
+#include "panels/framework/EquipComp.h"
+#include "panels/framework/EquipImages.h"
+#include "panels/framework/Indicator.h"
+#include "panels/framework/LEDArray.h"
+#include "panels/framework/MyLookAndFeel.h"
+#include "infra/RackPresets.h"
+#include "testing/SessionFixture.h"
+#include "panels/framework/SliderContinuous.h"
+#include "panels/framework/SwitchCustom.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "EquipImages.h"
-#include "Indicator.h"
-#include "SliderCustom.h"
-#include "TestFixtures.h"
+#include "panels/framework/EquipImages.h"
+#include "panels/framework/Indicator.h"
+#include "panels/framework/SliderCustom.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
 

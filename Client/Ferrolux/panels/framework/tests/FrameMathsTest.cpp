@@ -1,4 +1,4 @@
-#include "FrameMaths.h"
+#include "panels/framework/FrameMaths.h"
 
 #include <gtest/gtest.h>
 

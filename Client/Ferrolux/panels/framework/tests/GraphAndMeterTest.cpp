@@ -1,7 +1,7 @@
-#include "BufferGraph.h"
-#include "MenuItem.h"
-#include "MeterComp.h"
-#include "TestFixtures.h"
+#include "panels/framework/BufferGraph.h"
+#include "panels/framework/MenuItem.h"
+#include "panels/framework/MeterComp.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MyLookAndFeel.h"
-#include "PopupMenuSupport.h"
-#include "TestFixtures.h"
+#include "panels/framework/MyLookAndFeel.h"
+#include "panels/framework/PopupMenuSupport.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,5 +1,5 @@
-#include "EquipMenuItem.h"
-#include "SessionFixture.h"
+#include "panels/framework/EquipMenuItem.h"
+#include "testing/SessionFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MeterGainComp.h"
-#include "SessionFixture.h"
-#include "TestFixtures.h"
+#include "panels/framework/MeterGainComp.h"
+#include "testing/SessionFixture.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
 

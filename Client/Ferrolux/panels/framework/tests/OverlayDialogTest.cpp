@@ -1,5 +1,5 @@
-#include "OverlayDialog.h"
-#include "TestFixtures.h"
+#include "panels/framework/OverlayDialog.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
 

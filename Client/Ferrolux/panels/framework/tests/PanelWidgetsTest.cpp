@@ -1,10 +1,10 @@
-#include "EquipComp.h"
+#include "panels/framework/EquipComp.h"
 #include "ImageList.h"
-#include "Indicator.h"
-#include "PanelWidgets.h"
-#include "SessionFixture.h"
-#include "SliderCustom.h"
-#include "TestFixtures.h"
+#include "panels/framework/Indicator.h"
+#include "panels/framework/PanelWidgets.h"
+#include "testing/SessionFixture.h"
+#include "panels/framework/SliderCustom.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TestFixtures.h"
+#include "panels/framework/tests/TestFixtures.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "BricM7Programs.h"
+#include "panels/units/BricM7Programs.h"
 
 #include <gtest/gtest.h>
 

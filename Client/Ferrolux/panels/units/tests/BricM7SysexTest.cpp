@@ -1,5 +1,5 @@
-#include "BricM7Sysex.h"
-#include "BricM7Tables.h"
+#include "panels/units/BricM7Sysex.h"
+#include "panels/units/BricM7Tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BricM7Tables.h"
+#include "panels/units/BricM7Tables.h"
 
 #include <gtest/gtest.h>
 

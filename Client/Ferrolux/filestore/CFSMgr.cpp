@@ -1,0 +1,992 @@
+#include "filestore/CFSMgr.h"
+
+#include "ClientAudioIntf.pb.h"
+#include "infra/SafeNames.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace
+{
+    const juce::Identifier nameId ("name"), stateId ("state"), progressId ("progress"), sizeId ("size");
+    const juce::Identifier dirType ("dir"), fileType ("file");
+
+    constexpr int maxTreeDepth = 64;
+    constexpr int maxTreeNodes = 200000;
+
+    const juce::StringArray& serverProperties()
+    {
+        static const juce::StringArray names { "state", "progress", "created_at", "duration_ms", "samples",
+                                               "start_sample", "total_samples", "sample_rate", "bit_depth",
+                                               "num_channels", "size" };
+        return names;
+    }
+
+    juce::var typedValue (const juce::String& property, const juce::String& text)
+    {
+        if (property == "progress")
+        {
+            const auto v = text.getDoubleValue();
+            return std::isfinite (v) ? std::round (v * 100.0) / 100.0 : 0.0;
+        }
+
+        if (property == "duration_ms" || property == "samples" || property == "start_sample"
+            || property == "total_samples" || property == "size")
+            return text.getLargeIntValue();
+
+        if (property == "sample_rate")
+        {
+            const auto v = text.getDoubleValue();
+            return std::isfinite (v) ? v : 0.0;
+        }
+
+        return text;
+    }
+
+    // A detached tree from the server's document: only "dir" and "file" elements, typed
+    // properties, bounded depth and size.
+    juce::ValueTree treeFromXml (const juce::XmlElement& element, int depth, int& budget)
+    {
+        juce::ValueTree node (depth == 0 ? dirType : juce::Identifier (element.getTagName()));
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            const auto attribute = element.getAttributeName (i);
+
+            if (juce::Identifier::isValidIdentifier (attribute))
+                node.setProperty (attribute, typedValue (attribute, element.getAttributeValue (i)), nullptr);
+        }
+
+        if (depth == 0 && ! node.hasProperty (nameId))
+            node.setProperty (nameId, element.getTagName(), nullptr);
+
+        if (node.getType() == fileType || depth >= maxTreeDepth)
+            return node;
+
+        for (auto* child : element.getChildIterator())
+        {
+            if ((child->getTagName() != "dir" && child->getTagName() != "file") || --budget < 0)
+                continue;
+
+            node.appendChild (treeFromXml (*child, depth + 1, budget), nullptr);
+        }
+
+        return node;
+    }
+
+    void mergeTree (juce::ValueTree& existing, const juce::ValueTree& incoming)
+    {
+        for (int i = existing.getNumProperties(); --i >= 0;)
+        {
+            const auto name = existing.getPropertyName (i);
+
+            if (! incoming.hasProperty (name))
+                existing.removeProperty (name, nullptr);
+        }
+
+        for (int i = 0; i < incoming.getNumProperties(); ++i)
+        {
+            const auto name = incoming.getPropertyName (i);
+            existing.setProperty (name, incoming[name], nullptr);
+        }
+
+        for (int i = 0; i < incoming.getNumChildren(); ++i)
+        {
+            const auto wanted = incoming.getChild (i);
+            int found = -1;
+
+            for (int j = i; j < existing.getNumChildren(); ++j)
+            {
+                const auto candidate = existing.getChild (j);
+
+                if (candidate.getType() == wanted.getType() && candidate[nameId].toString() == wanted[nameId].toString())
+                {
+                    found = j;
+                    break;
+                }
+            }
+
+            if (found < 0)
+            {
+                existing.addChild (wanted.createCopy(), i, nullptr);
+                continue;
+            }
+
+            if (found != i)
+                existing.moveChild (found, i, nullptr);
+
+            auto child = existing.getChild (i);
+            mergeTree (child, wanted);
+        }
+
+        while (existing.getNumChildren() > incoming.getNumChildren())
+            existing.removeChild (existing.getNumChildren() - 1, nullptr);
+    }
+
+    std::shared_ptr<ClientAudio::msg_base> makeMessage (ClientAudio::msg_base::id_e id)
+    {
+        auto msg = std::make_shared<ClientAudio::msg_base>();
+        msg->set_id (id);
+        return msg;
+    }
+
+    void writeLog (const juce::String& text)
+    {
+        juce::Logger::writeToLog (text);
+    }
+}
+
+//==============================================================================
+CFSMgr::CFSMgr (Link& l, Executor executor)
+    : link (l), treeExecutor (std::move (executor)), alive (std::make_shared<int> (0))
+{
+    if (treeExecutor == nullptr)
+        treeExecutor = [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); };
+}
+
+CFSMgr::~CFSMgr()
+{
+    alive.reset();
+    const juce::ScopedLock sl (lock);
+
+    if (upload != nullptr)
+        upload->stop();
+
+    upload.reset();
+
+    if (download != nullptr && download->writer != nullptr)
+        download->writer->abandon();
+
+    download.reset();
+}
+
+//==============================================================================
+juce::ValueTree CFSMgr::getTree()
+{
+    const juce::ScopedLock sl (lock);
+    return root;
+}
+
+juce::ValueTree CFSMgr::getNode (const juce::String& path)
+{
+    const juce::ScopedLock sl (lock);
+    return findNodeByPath (root, path);
+}
+
+juce::ValueTree CFSMgr::findNodeByPath (const juce::ValueTree& tree, const juce::String& path)
+{
+    if (! tree.isValid() || path.isEmpty())
+        return tree;
+
+    auto node = tree;
+    int start = 0;
+
+    for (;;)
+    {
+        const auto slash = path.indexOfChar (start, '/');
+        const auto segment = slash < 0 ? path.substring (start) : path.substring (start, slash);
+
+        node = node.getChildWithProperty (nameId, segment);
+
+        if (! node.isValid() || segment.isEmpty())
+            return {};
+
+        if (slash < 0)
+            return node;
+
+        start = slash + 1;
+    }
+}
+
+juce::int64 CFSMgr::totalSize (const juce::ValueTree& node)
+{
+    juce::int64 sum = 0;
+
+    for (const auto& child : node)
+        sum += child.getType() == fileType ? (juce::int64) child[sizeId] : totalSize (child);
+
+    return sum;
+}
+
+std::vector<PeakList> CFSMgr::findEntries (const juce::String& path)
+{
+    const juce::ScopedLock sl (lock);
+    auto it = peaks.find (path);
+    return it != peaks.end() ? it->second : std::vector<PeakList>();
+}
+
+//==============================================================================
+void CFSMgr::newDir (const juce::String& parent, const juce::String& name)
+{
+    if (! isSafeFileName (name))
+    {
+        writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name));
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        auto parentNode = findNodeByPath (root, parent);
+
+        if (parentNode.isValid() && parentNode.getType() == dirType)
+            parentNode.appendChild (juce::ValueTree (dirType).setProperty (nameId, name, nullptr), nullptr);
+    }
+
+    auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_NEW_DIR);
+    msg->mutable_audio_file_new_dir()->set_parent_path (parent.toStdString());
+    msg->mutable_audio_file_new_dir()->set_dir_name (name.toStdString());
+    link.send (msg);
+}
+
+void CFSMgr::moveEntry (const juce::String& source, const juce::String& destFolder)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        auto node = findNodeByPath (root, source);
+        auto dest = findNodeByPath (root, destFolder);
+
+        // A folder cannot go into itself or one of its own sub-folders.
+        if (node.isValid() && dest.isValid() && node != root && dest != node && ! dest.isAChildOf (node))
+        {
+            node.getParent().removeChild (node, nullptr);
+            dest.appendChild (node, nullptr);
+        }
+    }
+
+    auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_MOVE);
+    msg->mutable_audio_file_move()->set_source (source.toStdString());
+    msg->mutable_audio_file_move()->set_destination (destFolder.toStdString());
+    link.send (msg);
+}
+
+void CFSMgr::deleteEntry (const juce::String& path)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        auto node = findNodeByPath (root, path);
+
+        if (node.isValid() && node != root)
+            node.getParent().removeChild (node, nullptr);
+
+        refreshBouncing();
+    }
+
+    auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_DELETE);
+    msg->mutable_audio_file_delete()->set_file_name (path.toStdString());
+    link.send (msg);
+}
+
+void CFSMgr::renameEntry (const juce::String& path, const juce::String& newName)
+{
+    if (! isSafeFileName (newName))
+    {
+        writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (newName));
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        auto node = findNodeByPath (root, path);
+
+        if (node.isValid())
+        {
+            node.setProperty (nameId, newName, nullptr);
+
+            auto it = peaks.find (path);
+
+            if (it != peaks.end())
+            {
+                auto lists = std::move (it->second);
+                peaks.erase (it);
+                const auto folder = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String();
+                peaks[folder + newName] = std::move (lists);
+            }
+        }
+    }
+
+    auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_RENAME);
+    msg->mutable_audio_file_rename()->set_file_name (path.toStdString());
+    msg->mutable_audio_file_rename()->set_new_name (newName.toStdString());
+    link.send (msg);
+}
+
+void CFSMgr::duplicateEntry (const juce::String& path)
+{
+    auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_DUPLICATE);
+    msg->mutable_audio_file_duplicate()->set_file_name (path.toStdString());
+    link.send (msg);
+}
+
+//==============================================================================
+void CFSMgr::postTreeEdit (std::function<void (juce::ValueTree&)> edit, bool announce)
+{
+    std::weak_ptr<int> weak = alive;
+    const auto gen = generation;
+
+    treeExecutor ([this, weak, gen, edit = std::move (edit), announce]
+    {
+        if (weak.expired())
+            return;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (gen != generation)
+                return;
+
+            edit (root);
+            refreshBouncing();
+        }
+
+        if (announce)
+            sendActionMessage (CFSMgrText::fileTreeUpdated);
+    });
+}
+
+void CFSMgr::setNodeState (const juce::String& path, const juce::String& state, bool withProgress)
+{
+    postTreeEdit ([path, state, withProgress] (juce::ValueTree& tree)
+    {
+        auto node = findNodeByPath (tree, path);
+
+        if (! node.isValid())
+            return;
+
+        if (state.isEmpty())
+        {
+            node.removeProperty (stateId, nullptr);
+            node.removeProperty (progressId, nullptr);
+            return;
+        }
+
+        node.setProperty (stateId, state, nullptr);
+
+        if (withProgress)
+            node.setProperty (progressId, 0.0, nullptr);
+    }, false);
+}
+
+void CFSMgr::reapplyLocalStates()
+{
+    // Runs inside a tree edit (M, lock held).
+    const auto apply = [this] (const juce::String& path, const juce::String& state, double progress, bool setProgress)
+    {
+        auto node = findNodeByPath (root, path);
+
+        if (! node.isValid())
+            return;
+
+        node.setProperty (stateId, state, nullptr);
+
+        if (setProgress)
+            node.setProperty (progressId, progress, nullptr);
+    };
+
+    for (auto& path : downloadQueue)
+        apply (path, "pending", 0.0, true);
+
+    if (download != nullptr && ! download->refused)
+        apply (download->path, "downloading", download->shownProgress, true);
+
+    for (auto& item : uploadQueue)
+        apply (item.serverPath, "pending", 0.0, false);
+
+    if (upload != nullptr)
+        apply (upload->serverPath, "uploading", 0.0, false);
+}
+
+bool CFSMgr::anyNodeInState (const juce::ValueTree& node, const juce::String& state) const
+{
+    for (const auto& child : node)
+        if (child[stateId].toString() == state || anyNodeInState (child, state))
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+juce::File CFSMgr::downloadFolderFor (const juce::String& path) const
+{
+    auto it = downloadTargets.find (path);
+    const auto folder = it != downloadTargets.end() ? it->second : link.getSetting ("recorderWavDir");
+    return juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
+}
+
+void CFSMgr::queueDownload (const juce::String& path)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (download != nullptr && download->path == path)
+        return;
+
+    for (auto& queued : downloadQueue)
+        if (queued == path)
+            return;
+
+    auto node = findNodeByPath (root, path);
+
+    if (node.isValid())
+    {
+        if (node[stateId].toString() == "downloading")
+            return;
+
+        node.setProperty (stateId, "pending", nullptr);
+        node.setProperty (progressId, 0.0, nullptr);
+    }
+
+    downloadQueue.push_back (path);
+    ++downloadBatchQueued;
+    requestNextDownload();
+}
+
+void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const auto base = link.getSetting ("recorderWavDir");
+        const auto folder = juce::File::isAbsolutePath (base) ? safeDownloadSubfolder (juce::File (base), subFolder)
+                                                               : juce::File();
+
+        if (folder == juce::File())
+        {
+            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (subFolder));
+            reportWriteFailure (base + "/" + subFolder + "/" + path.fromLastOccurrenceOf ("/", false, false));
+            return;
+        }
+
+        folder.createDirectory();
+        downloadTargets[path] = folder.getFullPathName();
+    }
+
+    queueDownload (path);
+}
+
+void CFSMgr::downloadFiles (const juce::String& folderPath)
+{
+    juce::StringArray paths;
+
+    {
+        const juce::ScopedLock sl (lock);
+        const auto node = findNodeByPath (root, folderPath);
+
+        if (! node.isValid())
+            return;
+
+        const auto base = link.getSetting ("recorderWavDir");
+        const auto name = node[nameId].toString();
+        const auto folder = juce::File::isAbsolutePath (base) ? safeDownloadSubfolder (juce::File (base), name)
+                                                               : juce::File();
+
+        if (folder == juce::File())
+        {
+            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name));
+            reportWriteFailure (base + "/" + name);
+            return;
+        }
+
+        folder.createDirectory();
+
+        for (const auto& child : node)
+        {
+            if (child.getType() != fileType)
+                continue;
+
+            const auto childPath = folderPath + "/" + child[nameId].toString();
+            paths.add (childPath);
+            downloadTargets[childPath] = folder.getFullPathName();
+        }
+    }
+
+    for (auto& p : paths)
+        queueDownload (p);
+}
+
+void CFSMgr::requestNextDownload()
+{
+    if (download != nullptr || downloadQueue.empty())
+        return;
+
+    download = std::make_unique<Download>();
+    download->path = downloadQueue.front();
+    downloadQueue.pop_front();
+
+    auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_CMD);
+    auto* cmd = msg->mutable_audio_file_cmd();
+    cmd->set_file_name (download->path.toStdString());
+    cmd->set_cmd (ClientAudio::msg_audio_file_cmd::REQUEST_DOWNLOAD);
+    link.send (msg);
+
+    setNodeState (download->path, "downloading", true);
+}
+
+void CFSMgr::reportWriteFailure (const juce::String& localPath)
+{
+    sendActionMessage (CFSMgrText::downloadWriteFailed + sanitiseForLog (localPath));
+}
+
+void CFSMgr::settleDownloadCounters()
+{
+    if (downloadBatchQueued <= 0 || downloadBatchFinished >= downloadBatchQueued)
+        downloadBatchQueued = downloadBatchFinished = 0;
+}
+
+void CFSMgr::finishDownload (bool endReceived)
+{
+    juce::ignoreUnused (endReceived);
+    auto& d = *download;
+
+    if (d.writer != nullptr)
+    {
+        const auto written = d.writer->getSamplesWritten();
+        const auto total = d.writer->getTotalSamples();
+        const auto local = d.writer->getTarget().getFullPathName();
+
+        if (! d.writer->finish() && ! d.failureReported)
+        {
+            if (total > 0 && written < total)
+                writeLog (" audio file receive, partial upload (" + juce::String (written) + " of " + juce::String (total)
+                          + " samples), deleting: " + sanitiseForLog (local));
+
+            d.failureReported = true;
+            reportWriteFailure (local);
+        }
+    }
+
+    setNodeState (d.path, {}, false);
+    downloadTargets.erase (d.path);
+    ++downloadBatchFinished;
+    settleDownloadCounters();
+    download.reset();
+    requestNextDownload();
+
+    std::weak_ptr<int> weak = alive;
+    treeExecutor ([this, weak] { if (! weak.expired()) sendActionMessage (CFSMgrText::fileTreeUpdated); });
+}
+
+//==============================================================================
+void CFSMgr::queueUpload (const juce::String& localPath, const juce::String& serverPath)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (upload != nullptr && upload->serverPath == serverPath)
+        return;
+
+    for (auto& item : uploadQueue)
+        if (item.serverPath == serverPath)
+            return;
+
+    auto node = findNodeByPath (root, serverPath);
+
+    if (node.isValid() && ! serverPath.isEmpty())
+        node.setProperty (stateId, "pending", nullptr);
+
+    uploadQueue.push_back ({ juce::File::isAbsolutePath (localPath) ? juce::File (localPath) : juce::File(), serverPath });
+    ++uploadBatchSize;
+    uploadQueuedAt[serverPath] = juce::Time::currentTimeMillis();
+    startNextUpload();
+}
+
+void CFSMgr::startNextUpload()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (upload != nullptr || uploadQueue.empty())
+        return;
+
+    auto item = uploadQueue.front();
+    uploadQueue.pop_front();
+    const auto id = nextUploadId++;
+
+    std::weak_ptr<int> weak = alive;
+    UploadThread::Io io;
+    io.send = [this] (std::shared_ptr<ClientAudio::msg_base> msg) { link.send (std::move (msg)); };
+    io.queuedMessages = [this] { return link.queuedMessages(); };
+    io.finished = [this, weak, id] (int result)
+    {
+        link.postToSession ([this, weak, id, result]
+        {
+            if (! weak.expired())
+                uploadFinished (id, result);
+        });
+    };
+
+    upload = std::make_unique<UploadThread> (id, item.localFile, item.serverPath, std::move (io));
+    setNodeState (item.serverPath, "uploading", false);
+    upload->begin();
+}
+
+void CFSMgr::settleUploadCounters()
+{
+    if (uploadBatchSize <= 0 || uploadBatchDone >= uploadBatchSize)
+        uploadBatchSize = uploadBatchDone = 0;
+}
+
+void CFSMgr::uploadFinished (int uploadId, int result)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (upload == nullptr || upload->uploadId != uploadId)
+        return;
+
+    const auto path = upload->serverPath;
+    upload.reset();
+
+    if (result == UploadThread::failed)
+        writeLog (" cfs mgr, upload failed: " + sanitiseForLog (path));
+
+    ++uploadBatchDone;
+    settleUploadCounters();
+    uploadQueuedAt.erase (path);
+    setNodeState (path, {}, false);
+    startNextUpload();
+}
+
+void CFSMgr::cancelUpload (const juce::String& serverPath)
+{
+    const juce::ScopedLock sl (lock);
+    const auto sendCancel = [this, &serverPath] (int transferId)
+    {
+        ClientAudio::msg_base msg;
+        msg.set_id (ClientAudio::msg_base::AUDIO_FILE_CMD);
+        auto* cmd = msg.mutable_audio_file_cmd();
+        cmd->set_transfer_id (transferId);
+        cmd->set_file_name (serverPath.toStdString());
+        cmd->set_cmd (ClientAudio::msg_audio_file_cmd::CANCEL_TRANSFER);
+        link.sendNow (msg);
+    };
+
+    bool handled = false;
+
+    for (auto it = uploadQueue.begin(); it != uploadQueue.end(); ++it)
+    {
+        if (it->serverPath == serverPath)
+        {
+            uploadQueue.erase (it);
+            --uploadBatchSize;
+            settleUploadCounters();
+            handled = true;
+            break;
+        }
+    }
+
+    if (upload != nullptr && upload->serverPath == serverPath)
+    {
+        const auto id = upload->uploadId;
+        upload->stop();
+        upload.reset();
+        link.purgeFileData (id);
+        sendCancel (id);
+        ++uploadBatchDone;
+        settleUploadCounters();
+        handled = true;
+    }
+    else
+    {
+        const auto node = findNodeByPath (root, serverPath);
+
+        if (node.isValid() && ! serverPath.isEmpty() && node[stateId].toString() == "uploading")
+            sendCancel (0);
+    }
+
+    if (handled)
+        setNodeState (serverPath, {}, false);
+
+    uploadQueuedAt.erase (serverPath);
+    startNextUpload();
+}
+
+//==============================================================================
+bool CFSMgr::isBouncing() const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (bounceRequested || bounceRunning)
+        return true;
+
+    const auto bounces = findNodeByPath (root, "Bounces");
+    return bounces.isValid() && anyNodeInState (bounces, "bouncing");
+}
+
+void CFSMgr::refreshBouncing()
+{
+    bouncingNow = isBouncing();
+}
+
+void CFSMgr::setBounceRequested()
+{
+    const juce::ScopedLock sl (lock);
+    bounceRequested = true;
+    refreshBouncing();
+}
+
+void CFSMgr::clearBounceFlags()
+{
+    const juce::ScopedLock sl (lock);
+    bounceRequested = bounceRunning = false;
+    refreshBouncing();
+}
+
+bool CFSMgr::hasUploadJob() const
+{
+    const juce::ScopedLock sl (lock);
+    return upload != nullptr || ! uploadQueue.empty() || (root.isValid() && anyNodeInState (root, "uploading"));
+}
+
+bool CFSMgr::isActiveTransferId (int id) const
+{
+    const juce::ScopedLock sl (lock);
+    return (upload != nullptr && upload->uploadId == id)
+        || (download != nullptr && download->started && download->transferId == id);
+}
+
+//==============================================================================
+void CFSMgr::handleMessage (const ClientAudio::msg_base& msg)
+{
+    switch (msg.id())
+    {
+        case ClientAudio::msg_base::AUDIO_FILE_CMD:
+            handleFileCmd (msg.audio_file_cmd());
+            break;
+
+        case ClientAudio::msg_base::AUDIO_FILE_DATA:
+            handleFileData (msg.audio_file_data().transfer_id(), msg.audio_file_data().data());
+            break;
+
+        case ClientAudio::msg_base::AUDIO_FILE_STATUS:
+            handleStatus (msg.audio_file_status().status());
+            break;
+
+        case ClientAudio::msg_base::AUDIO_FILE_PROPERTY:
+            handleProperty (juce::String::fromUTF8 (msg.audio_file_property().file_name().c_str()),
+                            juce::String::fromUTF8 (msg.audio_file_property().property().c_str()),
+                            juce::String::fromUTF8 (msg.audio_file_property().value().c_str()));
+            break;
+
+        case ClientAudio::msg_base::AUDIO_FILE_PEAKS:
+            handlePeaks (msg);
+            break;
+
+        default:
+            throw std::runtime_error ("cfs mgr, unknown message: " + std::to_string ((int) msg.id()));
+    }
+}
+
+void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
+{
+    const juce::ScopedLock sl (lock);
+    const auto path = juce::String::fromUTF8 (cmd.file_name().data(), (int) cmd.file_name().size());
+
+    switch (cmd.cmd())
+    {
+        case ClientAudio::msg_audio_file_cmd::START_TRANSFER:
+        {
+            if (download == nullptr || path != download->path)
+            {
+                writeLog (" cfs mgr, ignored transfer of a file that was not requested: " + sanitiseForLog (path, 300));
+                return;
+            }
+
+            auto& d = *download;
+
+            if (d.writer != nullptr)
+                d.writer->abandon();   // the server starts this file again
+
+            d.writer.reset();
+            d.started = true;
+            d.transferId = cmd.transfer_id();
+            d.refused = d.failureReported = false;
+            d.shownProgress = 0.0;
+
+            const auto folder = downloadFolderFor (path);
+            const auto target = safeDownloadTarget (folder, path);
+
+            if (target == juce::File())
+            {
+                const auto name = path.fromLastOccurrenceOf ("/", false, false);
+                writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name, 300));
+                d.refused = d.failureReported = true;
+                reportWriteFailure (folder.getFullPathName() + "/" + name);
+                return;
+            }
+
+            d.writer = std::make_unique<DownloadWriter> (target, cmd.total_samples(), cmd.start_sample());
+            return;
+        }
+
+        case ClientAudio::msg_audio_file_cmd::END_TRANSFER:
+            if (download != nullptr && download->started && cmd.transfer_id() == download->transferId)
+                finishDownload (true);
+
+            return;
+
+        default:
+            return;   // requests and cancels are the client's own commands
+    }
+}
+
+void CFSMgr::handleFileData (int transferId, const std::string& data)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (download == nullptr || ! download->started || transferId != download->transferId || download->writer == nullptr)
+        return;
+
+    auto& d = *download;
+
+    if (d.writer->hasFailed())
+        return;
+
+    if (! d.writer->addBlock (data.data(), data.size()))
+    {
+        if (! d.failureReported)
+        {
+            d.failureReported = true;
+            reportWriteFailure (d.writer->getTarget().getFullPathName());
+        }
+
+        return;
+    }
+
+    const auto progress = d.writer->getProgress();
+
+    if (progress != d.shownProgress)
+    {
+        d.shownProgress = progress;
+        const auto path = d.path;
+
+        postTreeEdit ([path, progress] (juce::ValueTree& tree)
+        {
+            auto node = findNodeByPath (tree, path);
+
+            if (node.isValid())
+                node.setProperty (progressId, progress, nullptr);
+        }, true);
+    }
+}
+
+void CFSMgr::handleStatus (const std::string& document)
+{
+    if (document.size() > maxStatusBytes)
+    {
+        writeLog (" cfs mgr, file list refused, size: " + juce::String ((juce::int64) document.size()));
+        return;
+    }
+
+    const auto text = juce::String::fromUTF8 (document.data(), (int) document.size());
+
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    {
+        writeLog (" cfs mgr, file list refused: it declares a document type");
+        return;
+    }
+
+    juce::XmlDocument parser (text);
+    auto xml = parser.getDocumentElement();
+
+    if (xml == nullptr || parser.getLastParseError().isNotEmpty())
+    {
+        writeLog (" cfs mgr, file list does not parse");
+        return;
+    }
+
+    int budget = maxTreeNodes;
+    auto incoming = treeFromXml (*xml, 0, budget);
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        postTreeEdit ([this, incoming] (juce::ValueTree& tree)
+        {
+            if (! tree.isValid())
+                tree = juce::ValueTree (dirType);
+
+            mergeTree (tree, incoming);
+            reapplyLocalStates();
+
+            const auto bounces = findNodeByPath (tree, "Bounces");
+
+            if (bounces.isValid() && anyNodeInState (bounces, "bouncing"))
+                bounceRunning = true;
+        }, true);
+    }
+}
+
+void CFSMgr::handleProperty (const juce::String& path, const juce::String& property, const juce::String& value)
+{
+    if (! serverProperties().contains (property) || ! juce::Identifier::isValidIdentifier (property))
+    {
+        writeLog (" cfs mgr, ignored property: " + sanitiseForLog (property, 100));
+        return;
+    }
+
+    const auto typed = typedValue (property, value);
+    const juce::ScopedLock sl (lock);
+
+    postTreeEdit ([this, path, property, value, typed] (juce::ValueTree& tree)
+    {
+        auto node = findNodeByPath (tree, path);
+
+        if (! node.isValid() || path.isEmpty())
+            return;
+
+        node.setProperty (juce::Identifier (property), typed, nullptr);
+
+        if (property == "state" && value == "bouncing" && path.startsWith ("Bounces/"))
+            bounceRunning = true;
+    }, true);
+}
+
+void CFSMgr::handlePeaks (const ClientAudio::msg_base& msg)
+{
+    const auto& p = msg.audio_file_peaks();
+    const auto path = juce::String::fromUTF8 (p.file_name().data(), (int) p.file_name().size());
+    const auto numPoints = (juce::int64) p.num_points();
+    const auto numChannels = (juce::int64) p.num_channels();
+
+    if (numPoints < 0 || numChannels < 1 || numChannels > PeaksFileFormat::maxChannels
+        || numPoints * numChannels * 2 != (juce::int64) p.peaks_size())
+    {
+        writeLog (" cfs mgr, inconsistent peaks ignored: " + sanitiseForLog (path, 300));
+        return;
+    }
+
+    std::vector<PeakList> lists ((size_t) numChannels, PeakList ((size_t) numPoints));
+
+    for (juce::int64 point = 0; point < numPoints; ++point)
+        for (juce::int64 c = 0; c < numChannels; ++c)
+        {
+            const auto index = (int) ((point * numChannels + c) * 2);
+            const auto lo = p.peaks (index), hi = p.peaks (index + 1);
+            lists[(size_t) c][(size_t) point] = { std::isfinite (lo) ? lo : 0.0f, std::isfinite (hi) ? hi : 0.0f };
+        }
+
+    const juce::ScopedLock sl (lock);
+    peaks[path] = std::move (lists);
+}
+
+void CFSMgr::connectionLost()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (download != nullptr && download->writer != nullptr)
+        download->writer->abandon();
+
+    download.reset();
+    downloadQueue.clear();
+
+    if (upload != nullptr)
+        upload->stop();
+
+    upload.reset();
+    uploadQueue.clear();
+    uploadQueuedAt.clear();
+    downloadTargets.clear();
+    downloadBatchQueued = downloadBatchFinished = 0;
+    uploadBatchSize = uploadBatchDone = 0;
+    peaks.clear();
+    bounceRequested = bounceRunning = false;
+    root = juce::ValueTree();
+    ++generation;
+    nextUploadId = 0;
+    refreshBouncing();
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "filestore/FileTransfers.h"
+#include "filestore/PeaksFile.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ClientAudio { class msg_base; class msg_audio_file_cmd; }
+
+/** The client's view of the server's file store and its transfers.
+
+    The tree (a "dir" root with "dir" and "file" nodes) is changed only on the message thread:
+    the session thread parses the server's messages and posts each change, in arrival order,
+    through the tree executor, where it is applied under the manager's lock. Downloads are
+    written on the session thread; uploads run on their own thread, one at a time.
+
+    Broadcasts (on M unless noted): "file tree updated" after each applied server change;
+    "download write failed: " + local path (also from S) when a download cannot be written. */
+class CFSMgr : public juce::ActionBroadcaster
+{
+public:
+    /** What the manager needs of its session. */
+    class Link
+    {
+    public:
+        virtual ~Link() = default;
+        /** The send path (Session::send). Any thread. */
+        virtual void send (std::shared_ptr<ClientAudio::msg_base> msg) = 0;
+        /** Written at once, ahead of the queue (Sender::writeNow). Any thread. */
+        virtual void sendNow (const ClientAudio::msg_base& msg) = 0;
+        /** Messages waiting in the send queue (Sender::size). Any thread. */
+        virtual int queuedMessages() = 0;
+        /** Takes an upload's queued AUDIO_FILE_DATA out of the send queue. Any thread. */
+        virtual int purgeFileData (int transferId) = 0;
+        /** Runs work on the session thread, in order. Any thread. */
+        virtual void postToSession (std::function<void()> work) = 0;
+        /** A user setting (UserSettings::getValue). Any thread. */
+        virtual juce::String getSetting (const juce::String& key) = 0;
+    };
+
+    using Executor = std::function<void (std::function<void()>)>;
+
+    /** treeExecutor runs tree changes on the message thread (empty: MessageManager::callAsync). */
+    explicit CFSMgr (Link& link, Executor treeExecutor = {});
+    ~CFSMgr() override;
+
+    juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    //==============================================================================
+    // Tree (M; readers on other threads hold the lock)
+
+    /** The current tree (shared); invalid before the first file list and after a lost link. */
+    juce::ValueTree getTree();
+    juce::ValueTree getNode (const juce::String& path);
+    static juce::ValueTree findNodeByPath (const juce::ValueTree& tree, const juce::String& path);
+    static juce::int64 totalSize (const juce::ValueTree& node);
+
+    /** Copy of the peak lists for a path, one per channel; empty when none. Any thread. */
+    std::vector<PeakList> findEntries (const juce::String& path);
+
+    //==============================================================================
+    // Edits (M)
+
+    void newDir (const juce::String& parent, const juce::String& name);
+    void moveEntry (const juce::String& source, const juce::String& destFolder);
+    void deleteEntry (const juce::String& path);
+    void renameEntry (const juce::String& path, const juce::String& newName);
+    void duplicateEntry (const juce::String& path);
+
+    //==============================================================================
+    // Downloads (M)
+
+    void queueDownload (const juce::String& path);
+    void downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder);
+    void downloadFiles (const juce::String& folderPath);
+
+    /** Server path -> local folder of its download. Guarded by the lock. */
+    std::map<juce::String, juce::String> downloadTargets;
+    /** Downloads queued and finished in the current batch; both return to 0 together. Guarded. */
+    int downloadBatchQueued = 0, downloadBatchFinished = 0;
+
+    //==============================================================================
+    // Uploads (M, S)
+
+    void queueUpload (const juce::String& localPath, const juce::String& serverPath);
+    void startNextUpload();
+    void cancelUpload (const juce::String& serverPath);
+
+    /** Uploads queued and done in the current batch; both return to 0 together. Guarded. */
+    int uploadBatchSize = 0, uploadBatchDone = 0;
+
+    //==============================================================================
+    // Jobs (any thread)
+
+    bool isBouncing() const;
+    /** The same as isBouncing(), kept in an atomic after each change. Audio thread safe. */
+    bool isBouncingNow() const noexcept { return bouncingNow.load(); }
+    void setBounceRequested();
+    void clearBounceFlags();
+    bool hasUploadJob() const;
+
+    /** True when id is the transfer id of the running upload or download. Any thread. */
+    bool isActiveTransferId (int id) const;
+
+    //==============================================================================
+    // Server messages (S)
+
+    /** Ids 51 to 55; any other id throws std::runtime_error("cfs mgr, unknown message: " + id). */
+    void handleMessage (const ClientAudio::msg_base& msg);
+
+    /** Drops queues, transfers (partial files deleted), targets, counters, peaks and bounce
+        flags; the tree becomes a new (invalid) object; upload ids restart at 0. S. */
+    void connectionLost();
+
+    static constexpr size_t maxStatusBytes = 8u * 1024u * 1024u;
+
+private:
+    struct Upload
+    {
+        juce::File localFile;
+        juce::String serverPath;
+    };
+
+    struct Download
+    {
+        juce::String path;                  // requested path
+        int transferId = -1;                // the server's id once it started
+        bool started = false, refused = false, failureReported = false;
+        std::unique_ptr<DownloadWriter> writer;
+        double shownProgress = 0.0;
+    };
+
+    Link& link;
+    Executor treeExecutor;
+    mutable juce::CriticalSection lock;
+    std::shared_ptr<int> alive;
+
+    juce::ValueTree root;
+    int generation = 0;
+    std::map<juce::String, std::vector<PeakList>> peaks;
+
+    std::deque<juce::String> downloadQueue;
+    std::unique_ptr<Download> download;
+
+    std::deque<Upload> uploadQueue;
+    std::map<juce::String, juce::int64> uploadQueuedAt;
+    std::unique_ptr<UploadThread> upload;
+    int nextUploadId = 0;
+
+    bool bounceRequested = false, bounceRunning = false;
+    std::atomic<bool> bouncingNow { false };
+
+    void postTreeEdit (std::function<void (juce::ValueTree& root)> edit, bool announce);
+    void reapplyLocalStates();
+    void setNodeState (const juce::String& path, const juce::String& state, bool withProgress);
+    void requestNextDownload();
+    void finishDownload (bool endReceived);
+    void reportWriteFailure (const juce::String& localPath);
+    void uploadFinished (int uploadId, int result);
+    void settleUploadCounters();
+    void settleDownloadCounters();
+    juce::File downloadFolderFor (const juce::String& path) const;
+    bool anyNodeInState (const juce::ValueTree& node, const juce::String& state) const;
+    void refreshBouncing();
+
+    void handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd);
+    void handleFileData (int transferId, const std::string& data);
+    void handleStatus (const std::string& document);
+    void handleProperty (const juce::String& path, const juce::String& property, const juce::String& value);
+    void handlePeaks (const ClientAudio::msg_base& msg);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CFSMgr)
+};
+
+/** Texts of CFSMgr's action messages. */
+namespace CFSMgrText
+{
+    inline constexpr auto fileTreeUpdated = "file tree updated";
+    inline constexpr auto downloadWriteFailed = "download write failed: ";   // the local path follows
+}

@@ -1,0 +1,499 @@
+// The file store end to end: a real MainProcessor logs in at the stand-in website, connects to the
+// stand-in server over TCP on 127.0.0.1, and moves files through the server's stand-in store.
+
+#include "filestore/tests/FilesTestSupport.h"
+#include "plugin/MainProcessor.h"
+#include "StandinServer.h"
+#include "StandinWebsite.h"
+#include "stream/AudioDecoders.h"
+#include "testing/SessionTestAccess.h"
+#include "SourceAudioIntf.pb.h"
+
+namespace
+{
+    /** A bare track source on the session's track-source server: registers and counts replies. */
+    struct TrackSource : FramedConnection
+    {
+        TrackSource() : FramedConnection (SessionConst::sourceFrameCap) {}
+        ~TrackSource() override { disconnect (-1, juce::InterprocessConnection::Notify::no); }
+        void messageReceived (const juce::MemoryBlock&) override { ++replies; }
+        void send (const SourceAudio::msg_base& m) { auto b = m.SerializeAsString(); sendFrame (b.data(), b.size()); }
+
+        void sendRegistration (const std::string& name, int numChannels, double sampleRate)
+        {
+            SourceAudio::msg_base reg;
+            reg.set_id (SourceAudio::msg_base::REG_REQ);
+            reg.mutable_register_req()->set_name (name);
+            reg.mutable_register_req()->set_num_channels (numChannels);
+            reg.mutable_register_req()->set_sample_rate (sampleRate);
+            send (reg);
+        }
+
+        std::atomic<int> replies { 0 };
+    };
+
+    struct SessionFixture
+    {
+        TempFolder temp;
+        juce::File downloads = temp.dir.getChildFile ("downloads");
+        StandinWebsite website { "tester:secret" };
+        StandinServer server;
+        StandinFileStore store { [this] (std::shared_ptr<ClientAudio::msg_base> m) { server.send (*m); } };
+        std::unique_ptr<MainProcessor> processor;
+        ActionRecorder actions;
+
+        SessionFixture()
+        {
+            downloads.createDirectory();
+            store.loadDefaultFixture();
+            attachFileStore (server, store);
+
+            processor = makeStandinProcessor (temp.dir, website, server);
+            auto& settings = session().getUserSettings();
+            settings.setValue ("recorderWavDir", downloads.getFullPathName());
+            session().getCFSMgr().addActionListener (&actions);
+        }
+
+        ~SessionFixture()
+        {
+            session().getCFSMgr().removeActionListener (&actions);
+            processor.reset();
+        }
+
+        Session& session() { return processor->getSession(); }
+        CFSMgr& files() { return session().getCFSMgr(); }
+
+        bool waitFor (const std::function<bool()>& condition, int timeoutMs = 15000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                pumpMessages();
+
+                if (condition())
+                    return true;
+
+                juce::Thread::sleep (5);
+            }
+
+            return condition();
+        }
+
+        void connect()
+        {
+            auto* s = &session();
+            session().getThreadPool().addJob ([s] { s->connectToServer(); });
+            ASSERT_TRUE (waitFor ([this] { return session().getConnectionState() == 2; }));
+
+            // The server sends its store and the peaks after the grant.
+            ASSERT_TRUE (waitFor ([this] { return files().getNode ("mix.wav").isValid()
+                                                  && files().findEntries ("mix.wav").size() == 2; }));
+        }
+    };
+}
+
+TEST (FilesSession, UploadsAndDownloadsThroughTheServerAreBitExactAndHoldTheStream)
+{
+    SessionFixture f;
+    f.connect();
+    EXPECT_EQ (f.files().findEntries ("mix.wav").size(), 2u);
+
+    auto wav = StandinFileStore::makeTone (2, 48000, 24, 96000);
+    auto aiff = StandinFileStore::makeTone (2, 44100, 16, 60000);
+    auto wavFile = f.temp.dir.getChildFile ("local.wav");
+    auto aiffFile = f.temp.dir.getChildFile ("local.aiff");
+    ASSERT_TRUE (writeAudioFile (wavFile, wav, false));
+    ASSERT_TRUE (writeAudioFile (aiffFile, aiff, true));
+
+    f.files().queueUpload (wavFile.getFullPathName(), "Takes/one.wav");
+    f.files().queueUpload (aiffFile.getFullPathName(), "two.aiff");
+    EXPECT_TRUE (f.session().isServerJobActive() || f.files().hasUploadJob());
+
+    ASSERT_TRUE (f.waitFor ([&] { return f.files().getNode ("two.aiff").isValid() && ! f.files().hasUploadJob(); }));
+    ASSERT_TRUE (f.store.findAudio ("Takes/one.wav").has_value());
+    EXPECT_TRUE (f.store.findAudio ("Takes/one.wav")->samples == wav.samples);
+    EXPECT_TRUE (f.store.findAudio ("two.aiff")->samples == aiff.samples);
+
+    // The stream messages were held while the uploads ran.
+    int setCodecsDuringUpload = 0;
+    bool uploading = false;
+
+    for (auto& r : f.server.messages())
+    {
+        if (r.msg.id() == ClientAudio::msg_base::AUDIO_FILE_CMD)
+            uploading = r.msg.audio_file_cmd().cmd() == 0 ? true : (r.msg.audio_file_cmd().cmd() == 1 ? false : uploading);
+
+        if (uploading && (r.msg.id() == ClientAudio::msg_base::SET_CODEC || r.msg.id() == ClientAudio::msg_base::CLIENT_INFO))
+            ++setCodecsDuringUpload;
+    }
+
+    EXPECT_EQ (setCodecsDuringUpload, 0);
+
+    f.files().queueDownload ("Takes/one.wav");
+    f.files().queueDownload ("two.aiff");
+    ASSERT_TRUE (f.waitFor ([&] { return f.files().downloadBatchQueued == 0
+                                         && f.downloads.getChildFile ("two.aiff.peaks").existsAsFile(); }));
+
+    auto one = readAudioFile (f.downloads.getChildFile ("one.wav"));
+    auto two = readAudioFile (f.downloads.getChildFile ("two.aiff"));
+    ASSERT_TRUE (one.has_value() && two.has_value());
+    EXPECT_TRUE (one->samples == wav.samples);
+    EXPECT_TRUE (two->samples == aiff.samples);
+    EXPECT_TRUE (readPeaksFile (peaksFileFor (f.downloads.getChildFile ("one.wav"))).has_value());
+    EXPECT_EQ (f.actions.messages.size() > 0, true);
+    EXPECT_FALSE (f.actions.messages.joinIntoString ("|").contains (CFSMgrText::downloadWriteFailed));
+}
+
+TEST (FilesSession, ServerFaultsAreRefusedAndTheUserIsTold)
+{
+    SessionFixture f;
+    f.store.addUnsafeNames();
+    f.connect();
+
+    auto earlier = f.downloads.getChildFile ("mix.wav");
+    earlier.replaceWithText ("earlier");
+    f.store.shortDownload = true;
+    f.files().queueDownload ("mix.wav");
+
+    for (auto& name : StandinFileStore::unsafeNames())
+        f.files().queueDownload (name);
+
+    ASSERT_TRUE (f.waitFor ([&] { return f.files().downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.waitFor ([&] { return f.actions.messages.size() >= 4; }));
+
+    EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+    EXPECT_EQ (f.downloads.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 1);
+    EXPECT_FALSE (f.temp.dir.getChildFile ("evil.wav").exists());
+    int failures = 0;
+
+    for (auto& m : f.actions.messages)
+        failures += m.startsWith (CFSMgrText::downloadWriteFailed) ? 1 : 0;
+
+    EXPECT_EQ (failures, 4);
+
+    // A document type, inconsistent peaks and a "name" property change nothing.
+    f.store.doctypeInStatus = true;
+    f.store.inconsistentPeaks = true;
+    f.store.addFile ("late.wav", StandinFileStore::makeTone (1, 48000, 16, 1000));
+    f.store.sendStatus();
+    f.store.sendPeaks ("late.wav");
+    f.store.sendProperty ("mix.wav", "name", "renamed.wav");
+    f.store.doctypeInStatus = false;
+    f.store.sendProperty ("mix.wav", "size", "77");
+    ASSERT_TRUE (f.waitFor ([&] { return (juce::int64) f.files().getNode ("mix.wav")["size"] == 77; }));
+    EXPECT_FALSE (f.files().getNode ("late.wav").isValid());
+    EXPECT_TRUE (f.files().findEntries ("late.wav").empty());
+    EXPECT_EQ (f.session().getConnectionState(), 2);
+}
+
+TEST (FilesSession, BounceRunsAsAJobUntilCompleteBounceRestoresTheStream)
+{
+    SessionFixture f;
+    f.connect();
+
+    ActionRecorder sessionActions;
+    f.session().addActionListener (&sessionActions);
+
+    f.store.completeBouncesAtOnce = false;
+    f.session().sendStartFileSetBounce ("Set A", 48000, 24, 2, 0, 1);
+    EXPECT_TRUE (f.session().isServerJobActive());
+    ASSERT_TRUE (f.waitFor ([&] { return f.files().getNode ("Bounces/Set A/Bounce 1.wav").isValid(); }));
+
+    while (f.store.stepBounce()) {}
+
+    ASSERT_TRUE (f.waitFor ([&] { return f.session().bounceCompletions.load() == 1; }));
+    ASSERT_TRUE (f.waitFor ([&] { return sessionActions.messages.contains (SessionText::postBounceRestore); }));
+    ASSERT_TRUE (f.waitFor ([&] { return ! f.session().isServerJobActive(); }));
+    EXPECT_FALSE (f.files().isBouncing());
+    EXPECT_TRUE (sessionActions.messages.contains (SessionText::processingStart));
+    EXPECT_TRUE (f.server.waitFor (ClientAudio::msg_base::START_FILE_SET_BOUNCE, 1000));
+    f.session().removeActionListener (&sessionActions);
+}
+
+TEST (FilesSession, ACaptureOfTwoSourcesLandsInACapFolderBitExact)
+{
+    SessionFixture f;
+    f.connect();
+    auto& session = f.session();
+    session.prepare (48000.0, 256, 2, 2);
+
+    // A track source on the session's own track-source server.
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+    ASSERT_TRUE (sources->isListening());
+
+    TrackSource vox;
+    ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    vox.sendRegistration ("Vox", 1, 48000.0);
+    ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
+    auto pipeline = sources->getConnectedSources().at (0).pipeline;
+
+    ActionRecorder sessionActions;
+    session.addActionListener (&sessionActions);
+    session.startCapture ({ { "DAW", 2, 48000 }, { "Vox", 1, 48000 } });
+    EXPECT_TRUE (session.hasStreamSends());
+    EXPECT_TRUE (session.isServerJobActive());
+
+    const int n = 256;
+    const int64_t origin = 96000;
+    std::vector<float> expectLeft, expectRight, expectVox;
+    const auto value = [] (int64_t s, int ch) { return (float) (((s * 7 + ch * 13) % 2001) - 1000) / 1024.0f; };
+
+    for (int b = 0; b < 14; ++b)
+    {
+        const auto p = origin + b * n;
+        const bool playing = b >= 2 && b < 12;
+        juce::AudioBuffer<float> buffer (2, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, value (p + i, 0));
+            buffer.setSample (1, i, value (p + i, 1));
+        }
+
+        if (playing)
+            for (int i = 0; i < n; ++i)
+            {
+                expectLeft.push_back (value (p + i, 0));
+                expectRight.push_back (value (p + i, 1));
+                expectVox.push_back (value (p + i, 5));
+            }
+
+        session.processBlock (buffer, { true, playing, p, false });
+
+        // The source streams the same block, stamped; a block before the start is not recorded.
+        SourceAudio::msg_base audio;
+        audio.set_id (SourceAudio::msg_base::AUDIO);
+        audio.mutable_audio()->set_daw_sample_number (p);
+
+        for (int i = 0; i < n; ++i)
+            audio.mutable_audio()->add_samples (value (p + i, 5));
+
+        if (b < 12)
+        {
+            vox.send (audio);
+            ASSERT_TRUE (f.waitFor ([&] { return pipeline->getEnd() >= p + n; }));
+        }
+    }
+
+    juce::StringArray stored;
+    ASSERT_TRUE (f.waitFor ([&]
+    {
+        stored = f.store.storedPaths();
+        return stored.joinIntoString (",").contains ("/DAW.wav") && stored.joinIntoString (",").contains ("/Vox.wav");
+    }));
+    juce::String daw, voxPath;
+
+    for (auto& path : stored)
+    {
+        if (path.startsWith ("CAP-") && path.endsWith ("/DAW.wav")) daw = path;
+        if (path.startsWith ("CAP-") && path.endsWith ("/Vox.wav")) voxPath = path;
+    }
+
+    ASSERT_TRUE (daw.isNotEmpty()) << stored.joinIntoString (",");
+    ASSERT_TRUE (voxPath.isNotEmpty());
+    EXPECT_EQ (daw.upToFirstOccurrenceOf ("/", false, false), voxPath.upToFirstOccurrenceOf ("/", false, false));
+    EXPECT_EQ (daw.length(), juce::String ("CAP-261216-000000/DAW.wav").length());
+
+    const auto asFloats = [] (const StandinFileStore::Audio& a, int ch)
+    {
+        std::vector<float> out;
+
+        for (int64_t i = 0; i < a.numFrames(); ++i)
+        {
+            float v;
+            std::memcpy (&v, &a.samples[(size_t) (i * a.format.numChannels + ch)], sizeof (v));
+            out.push_back (v);
+        }
+
+        return out;
+    };
+
+    auto dawAudio = f.store.findAudio (daw);
+    auto voxAudio = f.store.findAudio (voxPath);
+    ASSERT_TRUE (dawAudio.has_value() && voxAudio.has_value());
+    EXPECT_TRUE (dawAudio->format.isFloat);
+    EXPECT_EQ (dawAudio->startSample, origin + 2 * n);
+    EXPECT_TRUE (asFloats (*dawAudio, 0) == expectLeft);
+    EXPECT_TRUE (asFloats (*dawAudio, 1) == expectRight);
+    EXPECT_TRUE (asFloats (*voxAudio, 0) == expectVox);
+
+    ASSERT_TRUE (f.waitFor ([&] { return ! session.hasStreamSends(); }));
+    ASSERT_TRUE (f.waitFor ([&] { return sessionActions.messages.contains ("capture finished:Vox")
+                                         && sessionActions.messages.contains ("capture finished:DAW"); }));
+    {
+        const juce::ScopedLock sl (session.getSessionLock());
+        EXPECT_EQ (session.finishedCaptures.size(), 2u);
+        EXPECT_EQ (session.finishedCaptures.count (daw), 1u);
+    }
+
+    EXPECT_TRUE (session.isServerJobActive());   // until the SOURCE tab has seen the files
+    session.clearCaptures();
+    session.removeActionListener (&sessionActions);
+}
+
+TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawInput)
+{
+    SessionFixture f;
+    f.session().getUserSettings().setValue ("format", 1);   // FLAC, 24 bit, 44100 Hz on the link
+    f.connect();
+    auto& session = f.session();
+    session.prepare (48000.0, 256, 2, 2);
+
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+
+    TrackSource vox;
+    ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    vox.sendRegistration ("Vox", 1, 0.0);   // its host has not prepared yet: the DAW rate
+    ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
+    auto pipeline = sources->getConnectedSources().at (0).pipeline;
+
+    // Server channel 0 takes the track source, channel 1 the DAW's first input.
+    sources->setRoute (0, { AudioSourceMgr::Route::qlSource, -1, "Vox", 0 });
+    sources->setRoute (1, { AudioSourceMgr::Route::dawInput, 0, {}, -1 });
+    for (int ch = 2; ch < 16; ++ch)
+        sources->setRoute (ch, {});
+    session.reset (1);
+    f.server.clear();
+
+    const int n = 256;
+    const int64_t origin = 480000;
+    const auto value = [] (int64_t s) { return (float) std::sin ((double) s * 0.013) * 0.5f; };
+    SessionTestAccess access (session);
+
+    for (int b = 0; b < 120; ++b)
+    {
+        const auto p = origin + b * n;
+        const bool playing = b >= 20;
+        juce::AudioBuffer<float> buffer (2, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, value (p + i));
+            buffer.setSample (1, i, 0.0f);
+        }
+
+        session.processBlock (buffer, { true, playing, p, false });
+
+        // The track source delivers the same block only after Ferrolux has read it.
+        SourceAudio::msg_base audio;
+        audio.set_id (SourceAudio::msg_base::AUDIO);
+        audio.mutable_audio()->set_daw_sample_number (p);
+
+        for (int i = 0; i < n; ++i)
+            audio.mutable_audio()->add_samples (value (p + i));
+
+        vox.send (audio);
+        ASSERT_TRUE (f.waitFor ([&] { return pipeline->getEnd() >= p + n; }));
+
+        if (b == 10)
+        {
+            access.tick();   // measured while stopped: the shift is taken
+            EXPECT_EQ (sources->getShift(), n);
+        }
+    }
+
+    // Decode what reached the server on both channels and compare them sample by sample.
+    const auto format = UserSettings::formatForId (1);
+    std::map<int, std::vector<float>> decoded;
+    std::map<int, std::unique_ptr<FlacChannelDecoder>> decoders;
+    ASSERT_TRUE (f.waitFor ([&] { return f.server.messages (ClientAudio::msg_base::AUDIO).size() > 40; }));
+    juce::Thread::sleep (200);
+
+    for (auto& r : f.server.messages (ClientAudio::msg_base::AUDIO))
+    {
+        const auto chan = r.msg.audio().chan();
+        auto& decoder = decoders[chan];
+
+        if (decoder == nullptr)
+        {
+            decoder = std::make_unique<FlacChannelDecoder>();
+            decoder->start (format);
+        }
+
+        std::vector<float> out (16384);
+        const auto& data = r.msg.audio().data();
+        const auto got = decoder->decode (reinterpret_cast<const uint8_t*> (data.data()), data.size(), out.data(), (int) out.size());
+        decoded[chan].insert (decoded[chan].end(), out.begin(), out.begin() + std::max (0, got));
+    }
+
+    ASSERT_EQ (decoded.count (2), 0u);   // only routed channels are sent
+    const auto common = std::min (decoded[0].size(), decoded[1].size());
+    ASSERT_GT (common, (size_t) 44100 * 120 * n / 48000 / 2);
+
+    // After the shift was taken (block 10) both channels carry the same timeline samples.
+    const auto from = (size_t) (44100.0 * 14 * n / 48000.0);
+    float loudest = 0.0f;
+
+    for (size_t k = from; k < common; ++k)
+    {
+        ASSERT_EQ (decoded[0][k], decoded[1][k]) << "stream position " << k;
+        loudest = std::max (loudest, std::abs (decoded[0][k]));
+    }
+
+    EXPECT_GT (loudest, 0.4f);
+}
+
+TEST (FilesSession, TrackSourceRoutingTravelsWithThePluginState)
+{
+    SessionFixture f;
+    auto* sources = f.session().getAudioSourceMgr();
+    sources->setRoute (3, { AudioSourceMgr::Route::qlSource, -1, "Vox", 1 });
+    sources->setRoute (0, {});
+
+    juce::MemoryBlock state;
+    f.processor->getStateInformation (state);
+
+    SessionOptions o;
+    o.userDataDir = f.temp.dir.getChildFile ("user2");
+    o.commonDataDir = f.temp.dir.getChildFile ("common");
+    o.userDataDir.createDirectory();
+    o.fetchServerListAtStart = false;
+    o.sourcePort = 0;
+    MainProcessor other (o);
+    EXPECT_EQ (other.getSession().getAudioSourceMgr()->getRoute (0).type, AudioSourceMgr::Route::dawInput);
+
+    other.setStateInformation (state.getData(), (int) state.getSize());
+    auto* restored = other.getSession().getAudioSourceMgr();
+    EXPECT_EQ (restored->getRoute (3), (AudioSourceMgr::Route { AudioSourceMgr::Route::qlSource, -1, "Vox", 1 }));
+    EXPECT_EQ (restored->getRoute (0).type, AudioSourceMgr::Route::none);
+    EXPECT_EQ (restored->getRoute (1).type, AudioSourceMgr::Route::dawInput);
+    EXPECT_EQ (restored->getDefaultRouteCount(), -1);
+}
+
+TEST (FilesSession, OneCaptureIsAStampedFileInTheRootAndAReleasedCaptureSendsNoEnd)
+{
+    SessionFixture f;
+    f.connect();
+    auto& session = f.session();
+    session.startCapture ({ { "DAW", 2, 48000 } });
+
+    auto sends = session.getStreamSends();
+    ASSERT_EQ (sends.size(), 1u);
+    const auto path = sends.at ("DAW")->path;
+    EXPECT_TRUE (path.startsWith ("DAW-")) << path;
+    EXPECT_TRUE (path.endsWith (".wav"));
+    EXPECT_EQ (path.length(), juce::String ("DAW-261217-001500.wav").length());
+    EXPECT_TRUE (path.substring (4, 10).containsOnly ("0123456789"));
+    EXPECT_EQ (path[10], '-');
+
+    // Started, then released before the transport stops: the transfer is left without END_TRANSFER.
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    session.processBlock (buffer, { true, true, 1000, false });
+    ASSERT_TRUE (f.waitFor ([&] { return f.server.waitFor (ClientAudio::msg_base::AUDIO_FILE_CMD, 10); }));
+    sends.clear();
+    session.clearCaptures();
+    EXPECT_FALSE (session.hasStreamSends());
+    juce::Thread::sleep (100);
+
+    int ends = 0;
+
+    for (auto& r : f.server.messages (ClientAudio::msg_base::AUDIO_FILE_CMD))
+        ends += r.msg.audio_file_cmd().cmd() == ClientAudio::msg_audio_file_cmd::END_TRANSFER ? 1 : 0;
+
+    EXPECT_EQ (ends, 0);
+    EXPECT_FALSE (f.store.findAudio (path).has_value());
+}

@@ -1,0 +1,162 @@
+#include "plugin/MainProcessor.h"
+
+namespace
+{
+    constexpr auto stateRoot = "Ferrolux";
+    constexpr juce::uint32 xmlBlockMagic = 0x21324356;   // JUCE's plug-in state block header
+
+    /** The XML text of a JUCE state block, or "" when the block is malformed. */
+    juce::String xmlTextFromStateBlock (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return {};
+
+        auto* bytes = static_cast<const juce::uint8*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != xmlBlockMagic)
+            return {};
+
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (length > (size_t) sizeInBytes - 8)
+            return {};
+
+        auto* text = reinterpret_cast<const char*> (bytes + 8);
+        return juce::String::fromUTF8 (text, (int) strnlen (text, length));
+    }
+}
+
+MainProcessor::MainProcessor() : MainProcessor (SessionOptions::fromEnvironment()) {}
+
+MainProcessor::MainProcessor (const SessionOptions& options)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr),
+      session (*this, apvts, options)
+{
+    juce::ValueTree state (stateRoot);
+    juce::ValueTree settings ("settings");
+    settings.setProperty ("version", SessionConst::pluginVersion, nullptr);
+    state.appendChild (settings, nullptr);
+    state.appendChild (juce::ValueTree ("rack"), nullptr);
+    apvts.state = state;
+
+    session.attachStateTree();
+}
+
+MainProcessor::~MainProcessor() = default;
+
+bool MainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+
+    return monoOrStereo (layouts.getMainInputChannelSet()) && monoOrStereo (layouts.getMainOutputChannelSet());
+}
+
+void MainProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    session.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    setLatencySamples (session.getLatencySamples());
+}
+
+void MainProcessor::reset()
+{
+    juce::PluginHostType host;
+
+    if (host.isCubase() || host.isNuendo())
+        return;
+
+    session.reset (1);
+}
+
+void MainProcessor::numChannelsChanged()
+{
+    session.configureChannels (getTotalNumInputChannels(), getTotalNumOutputChannels());
+}
+
+void MainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    PlayState play;
+
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            play.hasPosition = true;
+            play.isPlaying = position->getIsPlaying();
+            play.timeInSamples = position->getTimeInSamples().orFallback (0);
+        }
+    }
+
+    play.hostOffline = isNonRealtime();
+    session.processBlock (buffer, play);
+    midi.clear();
+}
+
+juce::AudioProcessorEditor* MainProcessor::createEditor()
+{
+    // Stands in until the main editor exists.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    auto settings = state.getOrCreateChildWithName ("settings", nullptr);
+    settings.setProperty ("version", SessionConst::pluginVersion, nullptr);
+    settings.setProperty ("connected", session.getConnectionState() == 2, nullptr);
+    settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
+
+    // The track-source routing travels with the state.
+    settings.removeChild (settings.getChildWithName ("qlRouting"), nullptr);
+    settings.appendChild (session.getAudioSourceMgr()->saveRouting(), nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto text = xmlTextFromStateBlock (data, sizeInBytes);
+
+    // A state is ours only when it is well formed, carries no document type and is new enough.
+    if (text.isEmpty() || text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
+        return;
+
+    const auto xml = juce::XmlDocument::parse (text);
+
+    if (xml == nullptr || ! xml->hasTagName (stateRoot))
+        return;
+
+    auto stored = juce::ValueTree::fromXml (*xml);
+    const auto storedSettings = stored.getChildWithName ("settings");
+
+    if (! storedSettings.isValid() || ! storedSettings.hasProperty ("version")
+        || (int) storedSettings.getProperty ("version") <= SessionConst::oldestAcceptedStateVersion)
+        return;
+
+    // The live rack object stays: its listeners (the session, the equipment tab) remain attached.
+    auto liveRack = apvts.state.getChildWithName ("rack");
+    const auto storedRackIndex = stored.indexOf (stored.getChildWithName ("rack"));
+
+    if (storedRackIndex >= 0)
+        stored.removeChild (storedRackIndex, nullptr);
+
+    if (liveRack.isValid())
+    {
+        apvts.state.removeChild (liveRack, nullptr);
+        stored.addChild (liveRack, storedRackIndex, nullptr);
+    }
+    else
+    {
+        stored.addChild (juce::ValueTree ("rack"), storedRackIndex, nullptr);
+    }
+
+    apvts.replaceState (stored);
+    session.getAudioSourceMgr()->restoreRouting (storedSettings.getChildWithName ("qlRouting"));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "session/Session.h"
+#include "session/SessionOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in's audio processor: one per Ferrolux instance. Owns the parameter tree and the
+    Session; the state tree "Ferrolux" holds the children "settings" and "rack". */
+class MainProcessor : public juce::AudioProcessor
+{
+public:
+    /** Takes SessionOptions::fromEnvironment(). M (host). */
+    MainProcessor();
+    explicit MainProcessor (const SessionOptions& options);
+    ~MainProcessor() override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override;
+    void numChannelsChanged() override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    const juce::String getName() const override { return "Ferrolux"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    Session& getSession() noexcept { return session; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
+
+private:
+    juce::AudioProcessorValueTreeState apvts;
+    Session session;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "stream/SpscRing.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class Session;
+class SourcePipeline;
+
+/** One capture of a live source ("DAW" or a track source) into a new file of the server's
+    store. The audio thread (DAW) or the source's reader thread (track source) feeds it from the
+    transport start to the transport stop; its own thread sends START_TRANSFER, the WavPack
+    blocks (32-bit float) and END_TRANSFER, then tells the session that it has finished.
+    Releasing the last reference stops it without END_TRANSFER. */
+class AudioStreamSend : private juce::Thread
+{
+public:
+    static constexpr int ringSeconds = 60;
+
+    /** The transfer id is drawn at random (0..2147483646) and drawn again while the file
+        store has a transfer of that id running. Call begin() to start sending. M. */
+    AudioStreamSend (Session& session, const juce::String& sourceName, int numChannels, int sampleRate,
+                     const juce::String& path);
+    ~AudioStreamSend() override;
+
+    /** Starts the sending thread; a track source's samples are taken from its pipeline. M. */
+    void begin (std::shared_ptr<SourcePipeline> trackSource = nullptr);
+
+    const juce::String path;
+    const juce::String sourceName;
+
+    /** DAW position of the first recorded sample; -1 until the transport starts. Set by A. */
+    std::atomic<juce::int64> startPosition { -1 };
+
+    /** Set by A at the transport stop; the capture then sends what remains and ends. */
+    std::atomic<bool> finished { false };
+
+    int getTransferId() const noexcept { return transferId; }
+    int getNumChannels() const noexcept { return (int) rings.size(); }
+    bool isDaw() const noexcept { return trackSource == nullptr; }
+
+    /** A: one block of DAW input channels (recorded only between start and stop). */
+    void pushDawBlock (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** True while samples were lost because the ring was full. Any thread. */
+    bool hasOverrun() const noexcept { return overrun.load(); }
+
+private:
+    Session& session;
+    const int sampleRate;
+    int transferId = 0;
+    std::vector<std::unique_ptr<SpscRing<float>>> rings;
+    std::vector<int64_t> nextStamp;          // track source, per channel (its reader thread)
+    std::shared_ptr<SourcePipeline> trackSource;
+    std::atomic<bool> overrun { false };
+
+    void run() override;
+    void takeSourceSamples (int chan, int64_t stamp, const float* samples, int n);
+    void sendCmd (int cmd, juce::int64 start);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioStreamSend)
+};

@@ -1,0 +1,227 @@
+#include "session/Session.h"
+
+#include "MessageIds.h"
+#include "infra/SafeNames.h"
+
+#include "ClientAudioIntf.pb.h"
+
+//==============================================================================
+// Connecting (Pool threads)
+
+void Session::connectFailed (const juce::String& text)
+{
+    setStatusText (text);
+    juce::Logger::writeToLog (" session, connect, " + sanitiseForLog (text));
+    sendActionMessage (SessionText::connectFailed);
+}
+
+void Session::connectToServer()
+{
+    if (destroying || connectionState.load() != 0 || isConnected())
+        return;
+
+    setStatusText (SessionText::authorizing);
+
+    const auto email = settings.getValue ("email");
+    const auto login = website->login (email, settings.getValue ("password"),
+                                       WebsiteClient::localMacAddress(), WebsiteClient::localDeviceId());
+
+    if (destroying || website->isCancelled())
+        return;
+
+    if (! login.ok)
+    {
+        connectFailed (login.errorText.isNotEmpty() ? login.errorText : juce::String (SessionText::invalidEmail));
+        return;
+    }
+
+    {
+        std::vector<Subscription> subs;
+
+        for (const auto& s : login.info.subscriptions)
+            subs.push_back ({ s.name, s.level, s.devices, s.prodId, s.varId, s.options });
+
+        std::vector<TimeBankEntry> bank;
+
+        for (const auto& t : login.info.timeBank)
+            bank.push_back ({ t.prodId, t.seconds });
+
+        const juce::ScopedLock sl (sessionLock);
+        subscriptions = std::move (subs);
+        timeBank = std::move (bank);
+        fileSetPermission = login.fileSetPermission;
+        loginInfo = login.info;
+        recentlyRegistered = login.info.recentlyRegistered;
+    }
+
+    credits = (float) finiteOr (login.info.credits, 0.0);
+    costPerHour = finiteOr (login.costPerHour, 0.0f);
+    subscriber = login.info.subscriber;
+
+    juce::String host;
+    int port = 0;
+
+    if (settings.getValue ("setServerAddr") == "yes")
+    {
+        host = settings.getValue ("serverAddr").trim();
+        port = settings.getIntValue ("serverPort");
+    }
+    else
+    {
+        const auto listing = settings.getSelectedListing();
+        const bool alternate = settings.getIntValue ("route") == 2;
+        host = alternate ? listing.altAddr : listing.addr;
+        port = alternate ? listing.altPort : listing.port;
+    }
+
+    setStatusText (SessionText::connecting);
+    juce::Logger::writeToLog (" connecting to audio server, addr: " + sanitiseForLog (host, 253)
+                              + ", port: " + juce::String (port));
+
+    if (host.isEmpty() || port <= 0 || port > 65535 || options.sink != nullptr
+        || ! connectToSocket (host, port, SessionConst::connectTimeoutMs))
+    {
+        if (! destroying)
+            connectFailed (SessionText::serverUnavailable);
+    }
+}
+
+void Session::createAccount (juce::String email)
+{
+    if (destroying)
+        return;
+
+    setAccountMessage (SessionText::creatingAccount);
+    const auto result = website->createAccount (email);
+
+    if (destroying || website->isCancelled())
+        return;
+
+    switch (result)
+    {
+        case CreateResult::created:
+            settings.setValue ("email", email);
+            settings.setValue ("password", "");
+            setAccountMessage (SessionText::accountCreatedMessage);
+            sendActionMessage (SessionText::accountCreated);
+            break;
+
+        case CreateResult::exists:
+            setAccountMessage (SessionText::accountExists);
+            break;
+
+        case CreateResult::failed:
+            setAccountMessage (SessionText::accountFailed);
+            break;
+    }
+}
+
+void Session::fetchServerList()
+{
+    if (destroying)
+        return;
+
+    if (auto listings = website->fetchServerList (settings.getValue ("email")))
+        if (! destroying && ! website->isCancelled())
+            settings.setListings (*listings);
+}
+
+//==============================================================================
+// Link callbacks (reader thread)
+
+void Session::connectionMade()
+{
+    connectionState = 1;
+    serverResetTime = 0;
+    queueFullLogged = false;
+    sender->start();
+    sendConnReq();
+    grantTimer->startTimer (SessionConst::grantTimeoutMs);
+}
+
+void Session::connectionLost()
+{
+    post ([this] { handleConnectionLost(); });
+}
+
+void Session::messageReceived (const juce::MemoryBlock& message)
+{
+    auto msg = std::make_shared<ClientAudio::msg_base>();
+
+    if (! msg->ParseFromArray (message.getData(), (int) message.getSize()))
+    {
+        juce::Logger::writeToLog (" session, bad message, size: " + juce::String ((juce::int64) message.getSize()));
+        return;
+    }
+
+    post ([this, msg] { handleMessage (msg); });
+}
+
+void Session::framingError (const juce::String& description)
+{
+    juce::Logger::writeToLog (" session, link error, " + sanitiseForLog (description) + ", closing");
+}
+
+void Session::sendWriteFailed()
+{
+    if (connectionState.load() == 0)
+        return;
+
+    juce::Logger::writeToLog (" session, send failed, closing");
+    closeLink();
+}
+
+//==============================================================================
+// Losing the link (Session thread)
+
+void Session::stopTimers()
+{
+    tickTimer->stopTimer();
+    pingTimer->stopTimer();
+    grantTimer->stopTimer();
+}
+
+void Session::handleGrantTimeout()
+{
+    if (connectionState.load() != 1)
+        return;
+
+    connectFailed (SessionText::serverUnavailable);
+    closeLink();
+}
+
+void Session::handleConnectionLost()
+{
+    if (connectionState.exchange (0) == 0 && ! sender->isStarted())
+        return;   // already handled
+
+    {
+        const juce::ScopedLock sl (sessionLock);
+
+        if (statusText == SessionText::connected)
+            statusText = SessionText::notConnected;
+    }
+
+    stopTimers();
+    pingOutstanding = false;
+
+    if (! destroying)
+        reset (0);
+
+    cfsMgr->connectionLost();
+    clearCaptures();
+    updateJobState();
+
+    credits = 0.0f;
+    sendActionMessage (SessionText::serverDisconnected);
+
+    {
+        const juce::ScopedLock sl (equipLock);
+        equipMap.clear();
+        equipList.clear();
+        chainMap.clear();
+    }
+
+    postToMessageThread ([this] { configuredRack.removeAllChildren (nullptr); });
+    sender->stop();
+}

@@ -1,0 +1,193 @@
+// Fuzz target: arbitrary bytes through the frame reader of the server link, then every frame
+// (and the whole input as one payload) through the message parser and the Session's
+// dispatcher, on a real Session whose sends go to a sink.
+//
+// With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target. Otherwise it builds as a
+// replay program: `session_fuzz [--iterations N] [--seed S] [files...]` runs the given files
+// and a bounded, seeded series of generated inputs (random bytes and mutated valid frames).
+
+#include "link/FramedConnection.h"
+#include "plugin/MainProcessor.h"
+#include "testing/SessionTestAccess.h"
+
+#include "ClientAudioIntf.pb.h"
+
+#include <cstdint>
+#include <iostream>
+#include <random>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    class NullSink : public MessageSink
+    {
+    public:
+        void take (std::shared_ptr<ClientAudio::msg_base>, bool) override {}
+    };
+
+    struct Harness
+    {
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        juce::TemporaryFile folder;
+        std::unique_ptr<MainProcessor> processor;
+        std::unique_ptr<SessionTestAccess> access;
+
+        Harness()
+        {
+            folder.getFile().createDirectory();
+            SessionOptions o;
+            o.userDataDir = folder.getFile().getChildFile ("user");
+            o.commonDataDir = folder.getFile().getChildFile ("common");
+            o.userDataDir.createDirectory();
+            o.commonDataDir.createDirectory();
+            o.fetchServerListAtStart = false;
+            o.sink = std::make_shared<NullSink>();
+            o.treeExecutor = [] (std::function<void()> f) { f(); };
+            o.hostDescription = "Fuzz Host";
+            processor = std::make_unique<MainProcessor> (o);
+            processor->prepareToPlay (48000.0, 512);
+            access = std::make_unique<SessionTestAccess> (processor->getSession());
+        }
+
+        ~Harness()
+        {
+            access.reset();
+            processor.reset();
+            folder.getFile().deleteRecursively();
+        }
+
+        void deliver (const void* data, size_t size, int connectionState)
+        {
+            auto msg = std::make_shared<ClientAudio::msg_base>();
+
+            if (! msg->ParseFromArray (data, (int) size))
+                return;
+
+            access->forceConnectionState (connectionState);
+            access->setStreamState (connectionState == 2 ? 2 : 0);
+            access->setCodecConfirmed (true);
+            access->deliver (msg);
+        }
+
+        void run (const uint8_t* data, size_t size)
+        {
+            const int state = size > 0 ? 1 + (data[0] & 1) : 2;
+            FrameDecoder decoder (64 * 1024);
+            decoder.feed (data, size, [&] (juce::MemoryBlock&& frame)
+            {
+                deliver (frame.getData(), frame.getSize(), state);
+            });
+
+            deliver (data, size, state);
+
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        }
+    };
+
+    Harness& harness()
+    {
+        static Harness h;
+        return h;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    harness().run (data, size);
+    return 0;
+}
+
+#if FERROLUX_FUZZ_REPLAY_MAIN
+namespace
+{
+    /** A valid frame of a message with a random id, then a few random byte flips. */
+    std::string mutatedFrame (std::mt19937& rng)
+    {
+        ClientAudio::msg_base msg;
+        std::uniform_int_distribution<int> id (-2, 72);
+        msg.set_id ((ClientAudio::msg_base::id_e) id (rng));
+
+        switch (rng() % 8)
+        {
+            case 0: { auto* r = msg.mutable_conn_rsp(); r->set_granted (rng() & 1); r->set_info ("blocked");
+                      for (int i = 0; i < (int) (rng() % 6); ++i) { auto* e = r->add_equip_list(); e->set_equip_id ((int) (rng() % 300) - 50); e->set_num_indicators ((int) rng()); e->set_short_name ("UA_1176_1"); e->set_model ("UA_1176"); }
+                      auto* c = r->add_chain_list(); c->set_chain_id ((int) rng()); for (int i = 0; i < (int) (rng() % 14); ++i) { auto* row = c->add_rows(); row->set_left ((int) (rng() % 20)); } break; }
+            case 1: { auto* m = msg.mutable_indicator(); m->set_equip_id ((int) (rng() % 20)); m->set_index ((int) rng()); m->set_value ((rng() & 1) ? 1.99 : std::nan ("")); m->set_display ("x"); break; }
+            case 2: { auto* m = msg.mutable_configure(); for (int i = 0; i < (int) (rng() % 10); ++i) { auto* r = m->add_rows(); r->set_left ((int) (rng() % 210)); r->set_right ((int) (rng() % 210)); } break; }
+            case 3: { auto* m = msg.mutable_status_rsp(); m->set_credits (std::numeric_limits<float>::infinity()); for (int i = 0; i < 3; ++i) { auto* s = m->add_status_list(); s->set_equip_id ((int) (rng() % 20)); s->set_minutes_per_credit (-0.0); } break; }
+            case 4: { auto* m = msg.mutable_audio_link_ind(); m->set_index ((int) rng()); m->set_level_left (std::nanf ("")); break; }
+            case 5: { auto* m = msg.mutable_splash_screen(); m->set_show (true); m->set_reset_stream (rng() & 1); m->set_msg ("\x01\r\n notice"); break; }
+            case 6: { auto* m = msg.mutable_idle_status(); m->set_idle_secs ((int) rng()); m->set_removal_secs ((int) rng()); break; }
+            default: { auto* m = msg.mutable_queue_size(); m->add_queue_ms (std::nan ("")); m->set_underflow (true); break; }
+        }
+
+        std::string payload = msg.SerializeAsString();
+
+        for (int flips = (int) (rng() % 3); flips > 0 && ! payload.empty(); --flips)
+            payload[rng() % payload.size()] = (char) rng();
+
+        std::string frame (8, '\0');
+        const uint32_t magic = (rng() % 16 == 0) ? (uint32_t) rng() : 0xF2B49E2Cu;
+        const uint32_t size = (rng() % 16 == 0) ? (uint32_t) rng() : (uint32_t) payload.size();
+
+        for (int i = 0; i < 4; ++i)
+        {
+            frame[(size_t) i] = (char) (magic >> (8 * i));
+            frame[(size_t) i + 4] = (char) (size >> (8 * i));
+        }
+
+        return frame + payload;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    int iterations = 2000;
+    unsigned seed = 12345;
+    std::vector<std::string> files;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a (argv[i]);
+
+        if (a == "--iterations" && i + 1 < argc)  iterations = std::atoi (argv[++i]);
+        else if (a == "--seed" && i + 1 < argc)   seed = (unsigned) std::strtoul (argv[++i], nullptr, 10);
+        else                                      files.push_back (a);
+    }
+
+    for (const auto& f : files)
+    {
+        juce::MemoryBlock block;
+        juce::File (f).loadFileAsData (block);
+        LLVMFuzzerTestOneInput (static_cast<const uint8_t*> (block.getData()), block.getSize());
+    }
+
+    std::mt19937 rng (seed);
+
+    for (int i = 0; i < iterations; ++i)
+    {
+        std::string input;
+
+        if (i % 4 == 0)
+        {
+            input.resize (rng() % 512);
+            for (auto& c : input)
+                c = (char) rng();
+        }
+        else
+        {
+            for (int frames = 1 + (int) (rng() % 4); frames > 0; --frames)
+                input += mutatedFrame (rng);
+        }
+
+        LLVMFuzzerTestOneInput (reinterpret_cast<const uint8_t*> (input.data()), input.size());
+    }
+
+    std::cout << "session_fuzz: " << files.size() << " files and " << iterations << " generated inputs (seed " << seed << ") ran" << std::endl;
+    return 0;
+}
+#endif

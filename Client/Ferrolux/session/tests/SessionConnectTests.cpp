@@ -1,0 +1,415 @@
+// Login, connect, grant, refusal, failures and loss of the link, end to end against the
+// stand-in website and the stand-in audio server on loopback.
+
+#include "testing/SessionTestAccess.h"
+#include "testing/SessionTestSupport.h"
+
+#include "StandinServer.h"
+#include "StandinWebsite.h"
+
+#include <boost/asio/ip/tcp.hpp>
+
+using namespace sessiontest;
+using Msg = ClientAudio::msg_base;
+
+namespace
+{
+    const juce::String email = "player@example.com";
+    const juce::String plainPassword = "Tr0mbone-Secret!";
+
+    juce::String passwordB64() { return juce::Base64::toBase64 (plainPassword); }
+
+    class ConnectTest : public ::testing::Test
+    {
+    public:
+        juce::TemporaryFile folder;
+        juce::String credential = "test:" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+        StandinWebsite site { credential };
+        StandinServer server;
+        std::unique_ptr<MainProcessor> processor;
+        std::unique_ptr<SessionTestAccess> access;
+        std::unique_ptr<LogCapture> logs;
+        ActionRecorder actions;
+
+        void SetUp() override { make(); }
+
+        void make (int senderWatchdogMs = 90000)
+        {
+            folder.getFile().createDirectory();
+            auto options = optionsIn (folder.getFile());
+            options.websiteBase = site.getBaseUrl();
+            options.websiteCredential = credential;
+            options.senderWatchdogMs = senderWatchdogMs;
+            processor = std::make_unique<MainProcessor> (options);
+            processor->prepareToPlay (48000.0, 512);
+            access = std::make_unique<SessionTestAccess> (session());
+            logs = std::make_unique<LogCapture> (session().getLogger());
+            session().addActionListener (&actions);
+
+            auto& settings = session().getUserSettings();
+            settings.setValue ("email", email);
+            settings.setValue ("password", passwordB64());
+            settings.setValue ("setServerAddr", "yes");
+            settings.setValue ("serverAddr", "127.0.0.1");
+            settings.setValue ("serverPort", server.getPort());
+        }
+
+        void TearDown() override
+        {
+            session().removeActionListener (&actions);
+            logs.reset();
+            access.reset();
+            processor.reset();
+            folder.getFile().deleteRecursively();
+        }
+
+        Session& session() { return processor->getSession(); }
+
+        void connect()
+        {
+            auto* s = &session();
+            session().getThreadPool().addJob ([s] { s->connectToServer(); });
+        }
+
+        bool waitState (int state, int ms = 8000)
+        {
+            return pumpUntil ([&] { return session().getConnectionState() == state; }, ms);
+        }
+
+        bool waitAction (const juce::String& text, int ms = 8000)
+        {
+            return pumpUntil ([&] { return actions.texts.contains (text); }, ms);
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
+{
+    connect();
+    ASSERT_TRUE (waitState (2)) << session().getStatusText();
+    ASSERT_TRUE (waitAction ("server connected"));
+
+    // The website saw the login form with the stored Base64 text, and nothing else.
+    const auto logins = site.getRequests ("wp-json/xqj/v1/user");
+    ASSERT_EQ (logins.size(), 1u);
+    EXPECT_TRUE (logins[0].credentialMatched);
+    EXPECT_EQ (logins[0].fields["email"], email);
+    EXPECT_EQ (logins[0].fields["password"], passwordB64());
+
+    // CONN_REQ first, with the account summary and without a password.
+    ASSERT_TRUE (server.waitFor (Msg::SET_CODEC, 3000));
+    const auto received = server.messages();
+    ASSERT_FALSE (received.empty());
+    const auto& req = received.front().msg;
+    ASSERT_TRUE (req.has_conn_req());
+    EXPECT_EQ (req.conn_req().email(), email.toStdString());
+    EXPECT_EQ (req.conn_req().num_input(), 2);
+    EXPECT_EQ (req.conn_req().num_output(), 2);
+    EXPECT_TRUE (req.conn_req().user_info().auth());
+    EXPECT_EQ (req.conn_req().user_info().credits(), 25.5);
+    EXPECT_EQ (req.conn_req().host_version(), "Test Host");
+    EXPECT_TRUE (server.getProtocolFaults().empty());
+
+    std::vector<int> order;
+    for (const auto& r : received)
+        order.push_back ((int) r.msg.id());
+    const std::vector<int> expected { Msg::CONN_REQ, Msg::PING_REQ, Msg::CONFIGURE, Msg::PLAYBACK_STATUS, Msg::CLIENT_INFO, Msg::SET_CODEC };
+    ASSERT_GE (order.size(), expected.size());
+    EXPECT_EQ (std::vector<int> (order.begin(), order.begin() + (long) expected.size()), expected);
+
+    EXPECT_EQ (session().getStatusText(), "Connected");
+    EXPECT_EQ (session().getEquipMap().size(), 10u);
+    EXPECT_TRUE (pumpUntil ([&] { return session().getEquip (8) != nullptr && session().getEquip (8)->status.load() == 7; }, 3000));
+    EXPECT_FLOAT_EQ (session().credits.load(), 25.5f);
+    EXPECT_EQ (session().getSubscriptions().size(), 1u);
+    EXPECT_TRUE (access->isTickRunning());
+    EXPECT_TRUE (access->isPingRunning());
+
+    const auto iEquip = actions.texts.indexOf ("server equip list updated");
+    const auto iConnected = actions.texts.indexOf ("server connected");
+    EXPECT_TRUE (iEquip >= 0 && iEquip < iConnected);
+
+    // The server closes: the overview's loss handling. At the stream reset the state is already
+    // 0 and the status changed, while credits and equipment go only after it.
+    struct AtReset { int state = -1; juce::String status; size_t units = 0; float credits = -1.0f; };
+    auto atReset = std::make_shared<AtReset>();
+    const auto linesBefore = logs->get();
+    logs.reset();
+    auto* s = &session();
+    session().getLogger().setTap ([atReset, s] (const juce::String& line)
+    {
+        if (line.contains (" reset, type: 0") && atReset->state < 0)
+        {
+            atReset->state = s->getConnectionState();
+            atReset->status = s->getStatusText();
+            atReset->units = s->getEquipMap().size();
+            atReset->credits = s->credits.load();
+        }
+    });
+
+    actions.texts.clear();
+    server.closeClient();
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_EQ (session().getStatusText(), "Not Connected");
+    // The records go after the broadcast, on the session thread.
+    EXPECT_TRUE (pumpUntil ([&] { return session().getEquipMap().empty() && session().getChainMap().empty()
+                                         && session().credits.load() == 0.0f; }, 3000));
+    EXPECT_FALSE (session().isConnected());
+    EXPECT_FALSE (access->isTickRunning());
+    EXPECT_FALSE (access->isPingRunning());
+    EXPECT_FALSE (access->getSender().isStarted());
+    EXPECT_TRUE (actions.texts.contains ("session reset"));
+    EXPECT_LT (actions.texts.indexOf ("session reset"), actions.texts.indexOf ("server disconnected"));
+    session().getLogger().setTap (nullptr);
+    EXPECT_EQ (atReset->state, 0);
+    EXPECT_EQ (atReset->status, "Not Connected");
+    EXPECT_EQ (atReset->units, 10u);
+    EXPECT_FLOAT_EQ (atReset->credits, 25.5f);
+    logs.reset();
+    logs = std::make_unique<LogCapture> (session().getLogger());
+
+    // Sends after the loss are dropped by the sender, and logged.
+    session().send (message (Msg::SET_CONTROL));
+    EXPECT_TRUE (logs->contains (" Sender: dropping message (not connected), id=SET_CONTROL"));
+
+    // And again.
+    server.clear();
+    connect();
+    ASSERT_TRUE (waitState (2));
+    EXPECT_EQ (server.getConnectionCount(), 2);
+    ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 3000));
+
+    // The CONNECTION tab's disconnect, on the message thread.
+    actions.texts.clear();
+    session().disconnect();
+    EXPECT_FALSE (session().isConnected());
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_TRUE (server.waitForNoClient (3000));
+
+    // The password never left the login call: not in user.xml, the log or any message.
+    const auto lines = logs->get();
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    processor.reset();
+    const auto userXml = folder.getFile().getChildFile ("user/user.xml").loadFileAsString();
+    EXPECT_TRUE (userXml.contains ("player@example.com"));
+    EXPECT_FALSE (userXml.contains (plainPassword));
+    EXPECT_FALSE (userXml.contains (passwordB64()));
+
+    for (const auto& line : linesBefore)
+        EXPECT_FALSE (line.contains (plainPassword) || line.contains (passwordB64())) << line;
+
+    for (const auto& line : lines)
+        EXPECT_FALSE (line.contains (plainPassword) || line.contains (passwordB64())) << line;
+
+    for (const auto& r : server.messages())
+        EXPECT_EQ (r.raw.find (passwordB64().toStdString()), std::string::npos);
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
+}
+
+TEST_F (ConnectTest, RefusalsAreShownAndTheLinkClosed)
+{
+    struct Case { std::string info; juce::String status; };
+    const Case cases[] =
+    {
+        { "invalid channel count", "Invalid number of audio channels" },
+        { "blocked", "Account blocked" },
+        { "closed for the night", "Connection refused by server: closed for the night" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.info);
+        server.setAnswer (StandinServer::Answer::refuse, c.info);
+        const auto before = server.getConnectionCount();
+        connect();
+        ASSERT_TRUE (pumpUntil ([&] { return server.getConnectionCount() > before && session().getStatusText() == c.status; }, 8000))
+            << session().getStatusText();
+        ASSERT_TRUE (waitState (0));
+        EXPECT_TRUE (server.waitForNoClient (3000));
+        EXPECT_TRUE (session().getEquipMap().empty());
+        pumpUntil ([&] { return ! session().isConnected() && ! access->getSender().isStarted(); }, 3000);
+    }
+}
+
+TEST_F (ConnectTest, WebsiteAndServerFailuresSetTheirStatusText)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (ConnectTest&)> arrange;
+        juce::String status;
+    };
+
+    const Case cases[] =
+    {
+        { "authorisation refused", [] (ConnectTest& t) { t.site.setBody (StandinWebsite::Endpoint::login, R"({"auth": "no"})"); },
+          "Authorization failure, check email or password" },
+        { "website error", [] (ConnectTest& t) { t.site.setMode (StandinWebsite::Endpoint::login, StandinWebsite::ReplyMode::serverError); },
+          "Cannot connect to website, invalid email" },
+        { "reply not JSON", [] (ConnectTest& t) { t.site.setMode (StandinWebsite::Endpoint::login, StandinWebsite::ReplyMode::notJson); },
+          "Cannot connect to website, invalid email" },
+        { "e-mail without @", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("email", "nobody"); },
+          "Cannot connect to website, invalid email" },
+        { "server port closed", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("serverPort", 1); },
+          "Audio server is currently unavailable" },
+        { "server address empty", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("serverAddr", ""); },
+          "Audio server is currently unavailable" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        site.resetReplies();
+        session().getUserSettings().setValue ("email", email);
+        session().getUserSettings().setValue ("serverAddr", "127.0.0.1");
+        session().getUserSettings().setValue ("serverPort", server.getPort());
+        c.arrange (*this);
+        actions.texts.clear();
+        logs->clear();
+
+        connect();
+        ASSERT_TRUE (waitAction ("connect failed"));
+        EXPECT_EQ (session().getStatusText(), c.status);
+        EXPECT_TRUE (logs->contains (" session, connect, " + c.status));
+        EXPECT_EQ (session().getConnectionState(), 0);
+    }
+
+    EXPECT_EQ (server.getConnectionCount(), 0);
+}
+
+TEST_F (ConnectTest, AServerThatNeverAnswersTimesOut)
+{
+    server.setAnswer (StandinServer::Answer::never);
+    connect();
+    ASSERT_TRUE (waitState (1));
+    ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 3000));
+
+    access->grantTimeout();   // what the 10000 ms grant timer posts
+    ASSERT_TRUE (waitAction ("connect failed"));
+    EXPECT_EQ (session().getStatusText(), "Audio server is currently unavailable");
+    ASSERT_TRUE (waitState (0));
+    EXPECT_TRUE (server.waitForNoClient (3000));
+}
+
+TEST_F (ConnectTest, MalformedFramesFromTheServerCloseTheLinkAndBadPayloadsAreDropped)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    // An unparsable payload (invalid UTF-8 in a string) is dropped; the link stays.
+    std::string bad;
+    bad += (char) 0x08; bad += (char) 26;                 // id 26
+    bad += (char) 0xe2; bad += (char) 0x03;               // member field 28, length 3
+    bad += (char) 0x1a; bad += (char) 0x01; bad += (char) 0xff;   // msg: one byte 0xFF
+    ASSERT_TRUE (server.sendRaw (StandinServer::frame (bad)));
+    ASSERT_TRUE (pumpUntil ([&] { return logs->contains (" session, bad message, size: 7"); }, 3000));
+    EXPECT_EQ (session().getConnectionState(), 2);
+
+    // Server texts with control characters are cut and cleaned before they reach a log line.
+    server.sendSplash (true, false, "line one\r\nline two");
+    ASSERT_TRUE (pumpUntil ([&] { return session().getNoticeText().isNotEmpty(); }, 3000));
+
+    ASSERT_TRUE (server.sendRaw (StandinServer::frame ("xyz", 0x0BADF00D)));
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_TRUE (logs->contains (" session, link error, wrong magic number, closing"));
+    EXPECT_TRUE (pumpUntil ([&] { return session().getEquipMap().empty(); }, 3000));
+}
+
+TEST_F (ConnectTest, AWriteThatHangsTripsTheWatchdogAndLosesTheLink)
+{
+    TearDown();
+    make (300);
+
+    connect();
+    ASSERT_TRUE (waitState (2));
+    server.setStopReading (true);
+
+    // Big MIDI dumps fill the socket buffers until one write cannot finish.
+    std::vector<juce::uint8> dump (1 << 20, 0x42);
+    for (int i = 0; i < 64 && session().getConnectionState() == 2; ++i)
+        session().sendMidi (8, dump.data(), (int) dump.size());
+
+    ASSERT_TRUE (waitState (0, 15000));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_TRUE (logs->contains (" Sender: write watchdog"));
+    server.setStopReading (false);
+}
+
+TEST_F (ConnectTest, ReservationsAndSubscriptionPricesFollowTheServer)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { auto u = session().getEquip (7); return u != nullptr && u->getLevel() == "Pro"; }, 3000));
+
+    const auto unit5 = session().getEquip (5);
+    const auto unit7 = session().getEquip (7);
+
+    // The login's "Pro Monthly" holds two Pro devices: two Pro units are covered, a third is not.
+    EXPECT_EQ (session().matchSubscriptionDevices ({ unit7 }), 0.0f);
+    EXPECT_EQ (session().matchSubscriptionDevices ({ unit7, unit7, unit7 }), 15.0f);
+
+    // Schedule prices: covered, free below the unit's limit, or base + whole 15-minute slots.
+    const auto entries = session().matchScheduleSubscriptionDevices ({ unit5, unit7 }, 1000, 1000 + 3700);
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].bookingId, 105);
+    EXPECT_FLOAT_EQ (entries[0].price, 1.0f + 0.5f * 4);
+    EXPECT_EQ (entries[1].price, 0.0f);
+
+    ActionRecorder unitActions;
+    unit5->addActionListener (&unitActions);
+
+    const auto now = juce::Time::currentTimeMillis() / 1000;
+    session().sendCalendarInfo (email, "UTC", { { unit5->bookingId, now + 3600, now + 7200, 3.0f, 0 } });
+    ASSERT_TRUE (pumpUntil ([&] { return unit5->getReservations().size() == 1; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return unitActions.texts.contains ("reservations updated"); }, 2000));
+    const auto booked = unit5->getReservations().front();
+    EXPECT_EQ (booked.email, email);
+    EXPECT_EQ (booked.startMs, (now + 3600) * 1000);
+
+    const auto calendar = server.messages (Msg::CALENDAR_INFO);
+    ASSERT_EQ (calendar.size(), 1u);
+    EXPECT_EQ (calendar[0].msg.calendar_info().reservations (0).tz(), "UTC");
+
+    // Someone else's address cannot cancel it; the owner's can.
+    session().sendReservationCancel (booked.id, unit5->bookingId, now + 3600, now + 7200, "intruder@example.org");
+    ASSERT_TRUE (server.waitFor (Msg::RESERVATION_CANCEL, 3000));
+    pump (200);
+    EXPECT_EQ (unit5->getReservations().size(), 1u);
+
+    session().sendReservationCancel (booked.id, unit5->bookingId, now + 3600, now + 7200, email);
+    EXPECT_TRUE (pumpUntil ([&] { return unit5->getReservations().empty(); }, 5000));
+    unit5->removeActionListener (&unitActions);
+}
+
+TEST_F (ConnectTest, DestroyingTheSessionEndsAConnectInProgress)
+{
+    // A listener whose backlog is full: further connects hang in the handshake.
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::acceptor full (io, asio::ip::tcp::endpoint (asio::ip::make_address ("127.0.0.1"), 0));
+    full.listen (0);
+    asio::ip::tcp::socket filler (io);
+    filler.connect (full.local_endpoint());
+    session().getUserSettings().setValue ("serverPort", full.local_endpoint().port());
+
+    connect();
+    ASSERT_TRUE (pumpUntil ([&] { return session().getStatusText() == "Connecting to audio server..."; }, 5000));
+
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    const auto start = juce::Time::getMillisecondCounter();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);   // not the 6000 ms connect time-out
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
+}

@@ -1,0 +1,137 @@
+#include "stream/OutboundPath.h"
+
+#include <cmath>
+
+OutboundPath::OutboundPath (PacketSink s)
+    : juce::Thread ("CTS"), sink (std::move (s))
+{
+    chunk.resize (chunkSize);
+    packetHandler = [this] (const uint8_t* data, size_t size)
+    {
+        ++packetsSent;
+        if (sink)
+            sink (currentServerChannel, data, size);
+    };
+
+    startThread (juce::Thread::Priority::high);
+}
+
+OutboundPath::~OutboundPath()
+{
+    signalThreadShouldExit();
+    wake.signal();
+    stopThread (4000);
+}
+
+void OutboundPath::configure (const std::vector<int>& serverChannels, double dawRate, const StreamFormat& newFormat,
+                              int maxBlockSize)
+{
+    if (newFormat.codec != StreamCodec::flac && newFormat.codec != StreamCodec::opus)
+        throw std::runtime_error ("unknown codec");
+
+    std::vector<std::unique_ptr<Channel>> fresh;
+    const auto capacity = std::max ((int) std::ceil (2.0 * dawRate), 4 * std::max (1, maxBlockSize));
+
+    for (auto serverChannel : serverChannels)
+    {
+        auto c = std::make_unique<Channel>();
+        c->serverChannel = serverChannel;
+        c->ring.allocate (capacity);
+        c->converter.prepare (dawRate, newFormat.transmitRate);
+        c->encoder = ChannelEncoder::create (newFormat);
+        fresh.push_back (std::move (c));
+    }
+
+    const auto maxConverted = fresh.empty() ? 0 : fresh.front()->converter.getMaxOutput (chunkSize);
+
+    std::lock_guard<std::mutex> lock (workLock);
+    numSlots.store (0, std::memory_order_release);
+    channels = std::move (fresh);
+    format = newFormat;
+    converted.resize ((size_t) std::max (maxConverted, chunkSize + 4));
+    numSlots.store ((int) channels.size(), std::memory_order_release);
+}
+
+void OutboundPath::restart()
+{
+    std::lock_guard<std::mutex> lock (workLock);
+
+    for (auto& c : channels)
+    {
+        c->ring.clear();
+        c->converter.reset();
+        c->encoder->start (format);
+    }
+}
+
+int OutboundPath::getServerChannel (int slot) const noexcept
+{
+    if (slot < 0 || slot >= getNumSlots())
+        return -1;
+
+    return channels[(size_t) slot]->serverChannel;
+}
+
+bool OutboundPath::push (int slot, const float* samples, int n) noexcept
+{
+    if (slot < 0 || slot >= getNumSlots())
+        return false;
+
+    return channels[(size_t) slot]->ring.push (samples, n);
+}
+
+bool OutboundPath::pushSilence (int slot, int n) noexcept
+{
+    if (slot < 0 || slot >= getNumSlots())
+        return false;
+
+    return channels[(size_t) slot]->ring.pushRepeated (0.0f, n);
+}
+
+int OutboundPath::getQueuedSamples (int slot) const noexcept
+{
+    if (slot < 0 || slot >= getNumSlots())
+        return 0;
+
+    return channels[(size_t) slot]->ring.getNumReady();
+}
+
+int OutboundPath::processPending()
+{
+    std::lock_guard<std::mutex> lock (workLock);
+    packetsSent = 0;
+
+    for (auto& c : channels)
+    {
+        currentServerChannel = c->serverChannel;
+
+        for (;;)
+        {
+            const auto n = c->ring.pop (chunk.data(), chunkSize);
+            if (n == 0)
+                break;
+
+            const auto produced = c->converter.process (chunk.data(), n, converted.data(), (int) converted.size());
+            c->encoder->encode (converted.data(), produced, packetHandler);
+        }
+    }
+
+    return packetsSent;
+}
+
+void OutboundPath::run()
+{
+    while (! threadShouldExit())
+    {
+        wake.wait (5);
+
+        try
+        {
+            processPending();
+        }
+        catch (const std::exception& e)
+        {
+            juce::Logger::writeToLog (" ERROR, " + juce::String (e.what()));
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "stream/tests/CountingAllocator.h"
+#include "stream/InboundPath.h"
+#include "stream/LocalDelay.h"
+#include "stream/OutboundPath.h"
+#include "stream/SpscRing.h"
+#include "stream/tests/StreamTestSignals.h"
+#include "infra/UserSettings.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+// Everything the audio thread calls on the streaming paths, for thousands of blocks while
+// "CTS" encodes and a session thread decodes: not one allocation on the audio thread.
+TEST (StreamAllocation, audioThreadCallsNeverAllocate)
+{
+    constexpr int numChannels = 4, block = 64, blocks = 6000;
+    const auto format = UserSettings::formatForId (2);
+
+    InboundPath inbound;
+    inbound.configure (numChannels, 44100, format, 4096);
+    SpscRing<std::pair<int, std::vector<uint8_t>>*> handOver (8192);
+    std::atomic<int> lost { 0 };
+
+    OutboundPath outbound ([&] (int chan, const uint8_t* d, size_t n)
+    {
+        if (! handOver.push (new std::pair<int, std::vector<uint8_t>> (chan, std::vector<uint8_t> (d, d + n))))
+            ++lost;
+    });
+    outbound.configure ({ 0, 1, 2, 3 }, 44100, format, block);
+
+    std::atomic<bool> stop { false };
+    std::thread session ([&]
+    {
+        while (! stop)
+        {
+            std::pair<int, std::vector<uint8_t>>* p = nullptr;
+            if (handOver.pop (&p, 1) == 1)
+            {
+                inbound.receive (p->first, p->second.data(), p->second.size());
+                StreamMarker m;
+                inbound.addMarker (m);
+                delete p;
+            }
+            else
+            {
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        }
+    });
+
+    LocalDelay delay;
+    delay.prepare (2, 52920);
+    AudioEventQueue events;
+    const auto signal = StreamTestSignals::music (block * 100, 44100);
+    std::vector<float> buffers[numChannels];
+    for (auto& b : buffers)
+        b.resize (block);
+
+    size_t allocations = 0, shortfalls = 0, markers = 0;
+    bool counterWorks = false;
+
+    std::thread audio ([&]
+    {
+        {
+            CountingAllocator::Scope scope;
+            delete new int (1);
+            counterWorks = CountingAllocator::getCount() == 1;
+        }
+
+        CountingAllocator::Scope scope;
+        int64_t position = 0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto* src = signal.data() + (b % 100) * block;
+            for (int ch = 0; ch < numChannels; ++ch)
+                if (! outbound.push (ch, src, block))
+                    events.post (AudioEvent::Type::outboundRingFull, ch);
+            outbound.notify();
+
+            const auto readPos = position - 4096;
+            for (int ch = 0; ch < numChannels; ++ch)
+                if (inbound.read (ch, readPos, buffers[ch].data(), block) < block)
+                    ++shortfalls;
+            markers += (size_t) inbound.applyMarkers (readPos + block, [] (const StreamMarker&) {});
+
+            float* chans[] = { buffers[0].data(), buffers[1].data() };
+            delay.process (chans, 2, 2, block);
+            position += block;
+
+            if (b % 64 == 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+
+        allocations = CountingAllocator::getCount();
+    });
+
+    audio.join();
+    stop = true;
+    session.join();
+
+    EXPECT_TRUE (counterWorks);
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (lost.load(), 0);
+    EXPECT_GT (markers, 0u); // the run really went through the marker path
+}

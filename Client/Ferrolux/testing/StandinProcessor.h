@@ -1,0 +1,34 @@
+#pragma once
+
+#include "plugin/MainProcessor.h"
+
+#include "StandinServer.h"
+#include "StandinWebsite.h"
+
+/** A Ferrolux instance whose folders lie in `folder`, logged in as the stand-in website's test
+    user and pointed at the stand-in `server`; nothing is fetched at start and the track-source
+    server takes a free port. */
+inline std::unique_ptr<MainProcessor> makeStandinProcessor (const juce::File& folder,
+                                                           const StandinWebsite& website,
+                                                           const StandinServer& server)
+{
+    SessionOptions o;
+    o.userDataDir = folder.getChildFile ("user");
+    o.commonDataDir = folder.getChildFile ("common");
+    o.userDataDir.createDirectory();
+    o.commonDataDir.createDirectory();
+    o.fetchServerListAtStart = false;
+    o.websiteBase = website.getBaseUrl();
+    o.websiteCredential = "tester:secret";
+    o.hostDescription = "Test Host";
+    o.sourcePort = 0;
+    auto processor = std::make_unique<MainProcessor> (o);
+
+    auto& settings = processor->getSession().getUserSettings();
+    settings.setValue ("email", "user@example.org");
+    settings.setValue ("password", "cGFzcw==");
+    settings.setValue ("setServerAddr", "yes");
+    settings.setValue ("serverAddr", "127.0.0.1");
+    settings.setValue ("serverPort", server.getPort());
+    return processor;
+}
