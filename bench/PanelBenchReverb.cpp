@@ -10,17 +10,36 @@
 
 namespace
 {
+    /** JUCE and one Ferrolux instance for all reverb benchmarks. */
+    struct ReverbBenchWorld
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        SessionFixture fixture;
+    };
+
+    ReverbBenchWorld* world = nullptr;
+
     SessionFixture& reverbFixture()
     {
-        static juce::ScopedJuceInitialiser_GUI juce;
-        static const bool imagesFound = []
+        if (world == nullptr)
         {
             ::setenv ("FERROLUX_COMMON_DATA_DIR", FERROLUX_TEST_IMAGESET_DIR, 0);
-            return true;
-        }();
-        juce::ignoreUnused (imagesFound);
-        static SessionFixture fixture;
-        return fixture;
+            world = new ReverbBenchWorld();
+        }
+
+        return world->fixture;
+    }
+
+    // JUCE's leak counters are statics made when their class is first used, so they go
+    // before a static made earlier. The instance and JUCE go at exit through a handler
+    // registered after the panels ran, which therefore runs before those counters go.
+    void tearDownAtExit()
+    {
+        std::atexit ([]
+        {
+            delete world;
+            world = nullptr;
+        });
     }
 
     template <typename Panel>
@@ -40,6 +59,9 @@ namespace
             benchmark::DoNotOptimize (panel.get());
             panel.reset();
         }
+
+        static const bool registered = (tearDownAtExit(), true);
+        juce::ignoreUnused (registered);
     }
 
     void BRIC_M7_buildLayOutDestroy (benchmark::State& state)  { buildLayOutAndDestroy<BRIC_M7> (state, "BRIC_M7_1", "BRIC_M7"); }

@@ -73,7 +73,7 @@ TEST (ReverbPanelState, programChoicesSurviveSavingAndRestoringTheProject)
     EXPECT_EQ (storedBricChecksum (second[0]), computeBricChecksum (second[0]));
 }
 
-TEST (ReverbPanelState, bothPanelsRenderHeadlessAtTheirBackgroundsSize)
+TEST (ReverbPanelRendering, bothPanelsRenderHeadlessAtTheirBackgroundsSize)
 {
     SessionFixture f;
     MyLookAndFeel lookAndFeel;
