@@ -37,6 +37,7 @@ namespace
         { 5, "1200ms", 1200.0f }, { 6, "1800ms", 0.0f }, { 7, "2500ms", 0.0f },
     };
     constexpr int largestBufferId = 7;
+    constexpr int serverButtonWidth = 200;
 
     constexpr const char* formatTexts[] =
     {
@@ -345,9 +346,10 @@ void ConnectionTab::resized()
 
     auto nextY = formatBox.getBottom() + 29;
 
+    // Wide enough for the longest built-in listing name in one line.
     for (auto& button : serverButtons)
     {
-        button->setBounds (x + 10, nextY, 120, 20);
+        button->setBounds (x + 10, nextY, serverButtonWidth, 20);
         nextY += 22;
     }
 

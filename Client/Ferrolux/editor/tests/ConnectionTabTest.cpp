@@ -322,6 +322,7 @@ TEST (ConnectionTab, serverButtonsFollowTheListingsAndStoreTheChoice)
 //==============================================================================
 TEST (ConnectionTabSession, connectsFeedsTheGraphsDisconnectsAndReconnects)
 {
+    EditorLook look;
     StandinTab t;
     auto& connect = t.connectButton();
     EXPECT_EQ (connect.getButtonText(), "Connect");

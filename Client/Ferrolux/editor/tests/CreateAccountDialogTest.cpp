@@ -116,6 +116,7 @@ TEST (CreateAccountDialog, anAddressWithoutAtSignNeverReachesTheWebsite)
 
 TEST (CreateAccountDialog, createdAccountRefillsTheTabAndCloseEmptiesTheDialog)
 {
+    EditorLook look;
     DialogFixture f;
     f.open();
     typeInto (f.entry(), "fresh@example.org");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/framework/MyLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -38,3 +40,13 @@ void typeInto (juce::Label& label, const juce::String& text);
 /** Clicks a button the way a user does: through its command message, so a disabled button
     ignores it. */
 void click (juce::Button& button);
+
+/** The editor's look and feel as the default while it lives, as the main editor installs it;
+    declare it before the components it should dress. */
+struct EditorLook
+{
+    EditorLook() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+    ~EditorLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    MyLookAndFeel lookAndFeel;
+};

@@ -165,6 +165,7 @@ TEST (SettingsTab, timeBankValuesHaveOneDecimalUpToUnlimited)
 
 TEST (SettingsTab, accountPanelShowsTheLoginsSubscriptionsAndSortedTimeBank)
 {
+    EditorLook look;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("preferences", "");
     folder.createDirectory();
     StandinWebsite website { "tester:secret" };
