@@ -289,6 +289,39 @@ TEST (ConnectionTab, statusTextsOfANormalConnectionAreGreyAndAnyOtherIsRed)
     status.setColour (juce::Label::textColourId, juce::Colours::blue);
     t.tab->refresh();
     EXPECT_EQ (textColour (status), juce::Colours::blue);
+
+    // The uplink graph shows "Not Used" while the rack takes no audio from this instance.
+    auto& uplink = *findChild<BufferGraph> (*t.tab, "uplink");
+    EXPECT_TRUE (uplink.isEnabled());
+    t.session().uiState->setAttribute ("audio_source", 0);
+    t.tab->refresh();
+    EXPECT_FALSE (uplink.isEnabled());
+    t.session().uiState->removeAttribute ("audio_source");
+    t.tab->refresh();
+    EXPECT_TRUE (uplink.isEnabled());
+}
+
+TEST (ConnectionTab, storedValuesOutsideTheirRangesSelectNothingAndTheBufferFallsBackToTheLargest)
+{
+    SessionFixture fixture;
+    auto& settings = fixture.session().getUserSettings();
+
+    for (const auto* key : { "route", "delaySize", "format", "server" })
+        settings.setValue (key, 99);
+
+    ConnectionTab tab (fixture.session());
+    tab.setSize (1200, 760);
+    pumpMessages (20);
+    tab.refresh();
+    pumpMessages (20);
+
+    EXPECT_EQ (findChild<juce::ComboBox> (tab, "routing")->getSelectedId(), 0);
+    EXPECT_EQ (findChild<juce::ComboBox> (tab, "format")->getSelectedId(), 0);
+    EXPECT_EQ (findChild<juce::ComboBox> (tab, "buffer")->getSelectedId(), 7);
+    EXPECT_EQ (settings.getIntValue ("delaySize"), 7);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (findChild<juce::Button> (tab, "server" + juce::String (i))->getToggleState());
 }
 
 TEST (ConnectionTab, serverButtonsFollowTheListingsAndStoreTheChoice)

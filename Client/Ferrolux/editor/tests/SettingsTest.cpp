@@ -229,3 +229,51 @@ TEST (SettingsTab, withoutSubscriptionsThePanelSaysSoAndShowsNoTimeBank)
     EXPECT_EQ (text->getText(), "No Subscriptions\n");
     EXPECT_TRUE (t.tab->getTimeBankRows().empty());
 }
+
+TEST (SettingsTab, optionsColumnFollowsItsStepsAndShrinksWithTheTab)
+{
+    SettingsTab t;
+    struct Row { const char* id; juce::Rectangle<int> bounds; };
+    const Row rows[] =
+    {
+        { "uiSize",                   { 135, 135, 120, 30 } },
+        { "bounceCompleteAudioAlert", { 135, 205, 370, 30 } },
+        { "enableIdleTimeout",        { 135, 365, 310, 30 } },
+        { "userTimeout",              { 449, 367, 90, 30 } },
+        { "serverAddr",               { 225, 445, 120, 20 } },
+        { "serverPort",               { 225, 475, 120, 20 } },
+        { "logToFile",                { 135, 515, 300, 20 } },
+        { "logFileName",              { 225, 550, 245, 25 } },
+        { "browse",                   { 480, 550, 25, 25 } },
+    };
+
+    for (const auto& r : rows)
+        EXPECT_EQ (t.child<juce::Component> (r.id).getBounds(), r.bounds) << r.id;
+
+    // A tab smaller than the column shortens the steps: every row starts inside the tab (the
+    // idle box keeps its place beside its toggle).
+    t.tab->setSize (700, 300);
+
+    for (const auto& r : rows)
+    {
+        if (juce::String (r.id) == "userTimeout")
+            continue;
+
+        const auto b = t.child<juce::Component> (r.id).getBounds();
+        EXPECT_LE (b.getY(), 300) << r.id;
+        EXPECT_LE (b.getX(), 700) << r.id;
+    }
+}
+
+TEST (SettingsTab, storedValuesOutsideTheirRangesBuildTheTabsWithoutAChoice)
+{
+    SettingsTab t ([] (UserSettings& s)
+    {
+        for (const auto* key : { "uiSize", "userTimeout", "route", "delaySize", "format", "server" })
+            s.setValue (key, "-12x");
+    });
+
+    EXPECT_EQ (t.child<juce::ComboBox> ("uiSize").getSelectedId(), 0);
+    EXPECT_EQ (t.child<juce::ComboBox> ("userTimeout").getSelectedId(), 0);
+    EXPECT_EQ (t.settings().getUserTimeout(), 900);
+}
