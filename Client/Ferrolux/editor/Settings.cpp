@@ -191,13 +191,22 @@ void Settings::browseForLogFile()
 {
     // Modal loops are off: the chooser answers asynchronously. It always starts at the desktop
     // file, whatever file is stored.
+    // One chooser at a time: a second press while it is open does nothing.
+    if (logFileChooserOpen)
+        return;
+
+    logFileChooserOpen = true;
     juce::Component::SafePointer<Settings> safeThis (this);
     logFileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                                  [safeThis] (const juce::FileChooser& chooser)
                                  {
+                                     if (safeThis == nullptr)
+                                         return;
+
+                                     safeThis->logFileChooserOpen = false;
                                      const auto file = chooser.getResult();
 
-                                     if (safeThis != nullptr && file != juce::File())
+                                     if (file != juce::File())
                                          safeThis->logFileChosen (file);
                                  });
 }

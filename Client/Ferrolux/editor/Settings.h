@@ -72,6 +72,7 @@ private:
     juce::Label logFileLabel, logFileCaption { {}, "File: " };
     juce::TextButton browseButton { "..." };
     std::unique_ptr<juce::FileChooser> logFileChooser;
+    bool logFileChooserOpen = false;
 
     /** Each toggle with the setting it stores as "yes" or "no". */
     struct ToggleSetting
