@@ -338,3 +338,19 @@ TEST_F (BricM7Panel, aShortParameterListMakesNoPanel)
     params.pop_back();
     EXPECT_THROW (BRIC_M7 (f.session(), unit, params), std::out_of_range);
 }
+
+TEST_F (BricM7Panel, blocksMarkedWhileNotGrantedGoOutOnlyWithTheirNextEdit)
+{
+    f.setState (1);
+    EXPECT_TRUE (tick().empty());
+    EXPECT_TRUE (tick().empty());
+
+    f.setState (2);
+    EXPECT_TRUE (tick().empty());
+
+    panel->getKnob (6).setValue (7.0, juce::sendNotificationSync);   // Size
+    auto expected = bytesOf (bricFactoryPrograms[0].dump);
+    writeBricField (expected, fieldOf ("BRIC_M7_1: Size"), 7);
+    sealBricBlock (expected);
+    EXPECT_EQ (tick(), std::vector<Bytes> { expected });
+}
