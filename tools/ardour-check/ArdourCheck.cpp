@@ -211,10 +211,21 @@ namespace
                    desktop = work.getChildFile ("ferrolux/desktop"), downloads = work.getChildFile ("ferrolux/downloads"),
                    ferroluxHome = work.getChildFile ("ferrolux/home");
 
+        /** Clears the folder of an earlier run; a folder this check did not make is left alone. */
         void create() const
         {
+            const auto marker = work.getChildFile (".ardour-check");
+            const auto ours = ! work.exists() || marker.existsAsFile()
+                              || (work.isDirectory() && work.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0);
+
+            if (! ours)
+                fail ("setup", "refusing to clear " + work.getFullPathName() + ", which an earlier run of this check did not make");
+
             if (work.exists() && ! work.deleteRecursively())
                 fail ("setup", "cannot clear " + work.getFullPathName());
+
+            if (! work.createDirectory() || ! marker.create())
+                fail ("setup", "cannot create " + work.getFullPathName());
 
             for (const auto& f : { home, config, cache, data, plugins, sessions, user, common, desktop, downloads, ferroluxHome })
                 if (! f.createDirectory())
