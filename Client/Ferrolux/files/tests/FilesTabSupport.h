@@ -4,6 +4,7 @@
 #include "files/CaptureStatus.h"
 #include "files/FileTreeRules.h"
 #include "files/SourceComp.h"
+#include "panels/framework/OverlayDialog.h"
 #include "plugin/MainProcessor.h"
 #include "session/Session.h"
 #include "testing/RecordingSink.h"
