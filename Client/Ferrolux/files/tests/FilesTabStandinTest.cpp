@@ -6,6 +6,8 @@
 #include "panels/framework/OverlayDialog.h"
 #include "SourceAudioIntf.pb.h"
 
+using namespace filestab;
+
 namespace
 {
     struct TrackSource : FramedConnection
@@ -451,4 +453,87 @@ TEST (FilesTabStandin, ACaptureOfTheDawAndATrackSourceLoadsIntoItsStrips)
     ASSERT_TRUE (t.waitFor ([&] { return ! t.tab->statusLabel.isVisible(); }));
     EXPECT_EQ (t.tab->captureButton.getButtonText(), "Upload...");
     EXPECT_FALSE (session.isServerJobActive() && session.hasStreamSends());
+}
+
+TEST (FilesTabStandin, RendersTheTabWithFilesTransfersAndACaptureArmed)
+{
+    StandinTab t;
+    t.store.addFile ("Drums/kick.wav", StandinFileStore::makeTone (1, 48000, 24, 72000));
+    t.store.addFile ("Drums/snare.wav", StandinFileStore::makeTone (1, 48000, 24, 48000));
+    t.connect();
+    t.store.sendAllPeaks();
+    t.tab->setSize (1100, 800);
+    auto& session = t.session();
+    session.prepare (48000.0, 256, 2, 2);
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+
+    TrackSource vox;
+    ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    {
+        SourceAudio::msg_base reg;
+        reg.set_id (SourceAudio::msg_base::REG_REQ);
+        reg.mutable_register_req()->set_name ("Lead Vox");
+        reg.mutable_register_req()->set_num_channels (2);
+        reg.mutable_register_req()->set_sample_rate (48000.0);
+        vox.send (reg);
+    }
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->sourceList.rows.size() == 2; }));
+
+    auto& tab = *t.tab;
+    tab.updateChannelSources (0, "mix.wav");
+    tab.updateChannelSources (2, "Drums/kick.wav");
+    tab.updateChannelSources (3, "Drums/snare.wav");
+    tab.updateChannelSources (5, ChannelSetup::dawUri);
+    tab.updateChannelSources (8, ChannelSetup::trackUri ("Lead Vox"));
+    sources->setRoute (11, { AudioSourceMgr::Route::qlSource, -1, "Gone Guitar", 0 });
+    tab.channels[3]->muted = true;
+    tab.onMuteChanged (3);
+    tab.channels[2]->setGain (-6.0f);
+    tab.onGainChanged (2);
+    tab.toggleArm (5);
+    tab.toggleArm (8);
+    tab.buttonClicked (&tab.captureButton);
+    ASSERT_TRUE (session.hasStreamSends());
+    ASSERT_TRUE (t.waitFor ([&] { return ! tab.channels[0]->peaks.empty() && ! tab.channels[2]->peaks.empty(); }));
+
+    // An upload in progress, a batch line, a selected file and the playhead under way.
+    {
+        auto& files = t.files();
+        const juce::ScopedLock sl (files.getLock());
+        files.uploadBatchSize = 3;
+        files.uploadBatchDone = 1;
+    }
+    t.files().getNode ("Drums/snare.wav").setProperty ("state", "uploading", nullptr).setProperty ("progress", 0.45, nullptr);
+    findItem (tab.fileTree, "mix.wav")->setSelected (true, true);
+    session.elapsedPlayMs = 700.0f;
+    tab.update (1);
+    tab.update (2);
+    pumpMessages();
+
+    EXPECT_EQ (tab.statusLabel.getText(), "Start playback to begin... (2 sources)");
+    EXPECT_EQ (tab.uploadStatusLabel.getText(), "Uploading file 2 of 3");
+    EXPECT_TRUE (tab.playhead.isVisible());
+    EXPECT_TRUE (tab.fileInfoLabel.getText().startsWith ("mix.wav\nDur: 0:02"));
+    EXPECT_EQ (tab.channels[11]->sourceName, "Gone Guitar");
+    savePng (renderComponent (tab, juce::Colour (0xff202124)), "source_tab_files.png");
+
+    tab.pages.setCurrentTabIndex (1);
+    tab.sourceList.listBox.selectRow (1);
+    savePng (renderComponent (tab, juce::Colour (0xff202124)), "source_tab_tracks.png");
+
+    // The local file browser over the pages, on a folder of takes.
+    const auto folder = t.temp.dir.getChildFile ("Session Takes");
+    folder.getChildFile ("Comps").createDirectory();
+
+    for (auto* name : { "verse.wav", "chorus.aif", "bridge.WAV", "notes.txt" })
+        folder.getChildFile (name).replaceWithText ("x");
+
+    tab.pages.setCurrentTabIndex (0);
+    session.getUserSettings().setValue ("sourceWavDir", folder.getFullPathName());
+    tab.fileTree.onUpload ("Drums");
+    EXPECT_TRUE (tab.localBrowser.isVisible());
+    EXPECT_EQ (tab.localBrowser.entries.size(), 4);
+    tab.localBrowser.listBox.selectRow (2);
+    savePng (renderComponent (tab, juce::Colour (0xff202124)), "source_tab_local_browser.png");
 }

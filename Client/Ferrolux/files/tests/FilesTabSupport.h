@@ -24,11 +24,13 @@ namespace filestab
         return folder;
     }
 
-    /** Paints a component and its children into an image; no display needed. */
-    inline juce::Image renderComponent (juce::Component& c)
+    /** Paints a component and its children into an image; no display needed. A tab has no
+        background of its own, so screenshots give it the editor's dark one. */
+    inline juce::Image renderComponent (juce::Component& c, juce::Colour background = juce::Colours::transparentBlack)
     {
         juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
         juce::Graphics g (image);
+        g.fillAll (background);
         c.paintEntireComponent (g, true);
         return image;
     }
