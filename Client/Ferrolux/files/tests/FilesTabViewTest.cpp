@@ -71,6 +71,8 @@ TEST (FilesTabBrowser, OpensAtHomeClimbsToTheRootsAndReportsChoices)
     TempDir temp;
     temp.dir.getChildFile ("Sub").createDirectory();
     temp.dir.getChildFile ("take.wav").replaceWithText ("x");
+    const auto* previousHome = std::getenv ("FERROLUX_HOME_DIR");
+    const std::string savedHome = previousHome != nullptr ? previousHome : "";
     ::setenv ("FERROLUX_HOME_DIR", temp.dir.getFullPathName().toRawUTF8(), 1);
 
     LocalFileBrowserComp browser;
@@ -109,7 +111,11 @@ TEST (FilesTabBrowser, OpensAtHomeClimbsToTheRootsAndReportsChoices)
     folders.showDrives();
     folders.selectFolderButton.onClick();
     EXPECT_EQ (reported, juce::StringArray (temp.dir.getFullPathName()));
-    ::unsetenv ("FERROLUX_HOME_DIR");
+
+    if (previousHome != nullptr)
+        ::setenv ("FERROLUX_HOME_DIR", savedHome.c_str(), 1);
+    else
+        ::unsetenv ("FERROLUX_HOME_DIR");
 }
 
 TEST (FilesTabStrip, MouseSeeksDragsLoopsAndTurnsTheGain)
