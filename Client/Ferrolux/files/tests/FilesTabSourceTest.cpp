@@ -278,6 +278,17 @@ TEST (FilesTabSource, StoredSetupRestores)
               EXPECT_FALSE (t.strip (4).showFileName);
               EXPECT_EQ (t.f.session().getChannelFile (4), "mix.wav");
               EXPECT_TRUE (t.tab->stateLoaded);
+
+              // One bar joins strips 3 and 4, none other.
+              juce::Image bars (juce::Image::ARGB, 1000, 900, true);
+              {
+                  juce::Graphics g (bars);
+                  t.tab->paintGapBars (g);
+              }
+              const auto& s3 = t.strip (3);
+              EXPECT_EQ (bars.getPixelAt (s3.getX() + 100, s3.getBottom()).getAlpha(), 255);
+              EXPECT_EQ (bars.getPixelAt (s3.getX() + 100, t.strip (4).getBottom()).getAlpha(), 0);
+              EXPECT_EQ (bars.getPixelAt (s3.getX() + 10, s3.getBottom()).getAlpha(), 0);
           } },
         { "<sourcecomp><Channel index=\"16\" mute=\"1\"/><Channel index=\"-1\" mute=\"1\"/><Channel mute=\"1\"/>"
           "<Channel index=\"x\" mute=\"1\"/></sourcecomp>",
