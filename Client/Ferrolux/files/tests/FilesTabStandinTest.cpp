@@ -3,6 +3,7 @@
 
 #include "files/tests/FilesTabSupport.h"
 #include "filestore/tests/FilesTestSupport.h"
+#include "panels/framework/MyLookAndFeel.h"
 #include "panels/framework/OverlayDialog.h"
 #include "SourceAudioIntf.pb.h"
 
@@ -457,6 +458,13 @@ TEST (FilesTabStandin, ACaptureOfTheDawAndATrackSourceLoadsIntoItsStrips)
 
 TEST (FilesTabStandin, RendersTheTabWithFilesTransfersAndACaptureArmed)
 {
+    struct EditorLook
+    {
+        EditorLook() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+        ~EditorLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+        MyLookAndFeel lookAndFeel;
+    } look;
+
     StandinTab t;
     t.store.addFile ("Drums/kick.wav", StandinFileStore::makeTone (1, 48000, 24, 72000));
     t.store.addFile ("Drums/snare.wav", StandinFileStore::makeTone (1, 48000, 24, 48000));
