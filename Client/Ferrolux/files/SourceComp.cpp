@@ -144,8 +144,10 @@ SourceComp::SourceComp (Session& s, SourceListComp::Clock c)
 
     auto& files = session.getCFSMgr();
     fileTree.getDialogParent = [this] { return dialogParent(); };
-    fileTree.loadOpenness = [this] { return session.getUserSettings().getValue ("fileTreeOpenness"); };
-    fileTree.saveOpenness = [this] (const juce::String& state) { session.getUserSettings().setValue ("fileTreeOpenness", state); };
+    // The tree stores its state from its own destructor, after this tab's: bind the settings directly.
+    auto& settings = session.getUserSettings();
+    fileTree.loadOpenness = [&settings] { return settings.getValue ("fileTreeOpenness"); };
+    fileTree.saveOpenness = [&settings] (const juce::String& state) { settings.setValue ("fileTreeOpenness", state); };
     fileTree.onMove = [&files] (const juce::String& a, const juce::String& b) { files.moveEntry (a, b); };
     fileTree.onDelete = [&files] (const juce::String& p) { files.deleteEntry (p); };
     fileTree.onRename = [&files] (const juce::String& p, const juce::String& n) { files.renameEntry (p, n); };
