@@ -2,6 +2,7 @@
 
 #include "QuellisAudioProcessorEditor.h"
 #include "SourceAudioIntf.pb.h"
+#include "infra/SafeNames.h"
 
 namespace
 {
@@ -392,7 +393,9 @@ void QuellisAudioProcessor::setStateInformation (const void* data, int sizeInByt
         text = sizeInBytes < 0 ? juce::String::fromUTF8 (static_cast<const char*> (data))
                                : juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
 
-    const auto xml = juce::parseXML (text);
+    // The host's project is outside input: a state nested deeper than any we write, or with
+    // a document type, is refused before the parser sees it.
+    const auto xml = parseXmlSafely (text);
 
     if (xml == nullptr)
         return;
