@@ -8,8 +8,8 @@
 
 /** A single-producer, single-consumer ring of float samples for one input channel.
 
-    The host's audio thread pushes blocks; the sending thread drains everything the ring
-    holds in one go. A block that enters the ring while it is empty may carry the host
+    The host's audio thread pushes blocks; the sending thread drains what the ring holds,
+    all of it or up to a limit per message. A block that enters the ring while it is empty may carry the host
     timeline position of its first sample; while the ring holds samples, the numbering
     simply continues from the queued samples.
 */
