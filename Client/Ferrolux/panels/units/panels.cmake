@@ -2,7 +2,16 @@
 # (panels/framework/PanelWidgets) plus the behaviour its front adds.
 target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PanelClasses.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UA_1176.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/UA_1176.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/API_5500.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BB_HG2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EL_DIST.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MA_VAMU.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PU_EQP1A.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FreqRadio.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BM_PEQ.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MA_MAPA.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SSL_4000.cpp)
 
 # The panels' tests: every panel on the real catalogue, and each panel's own behaviour.
 file(GLOB panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Panel*Test.cpp)
