@@ -284,6 +284,16 @@ TEST_P (AllPanels, theGuardedCreationBuildsTheRealPanel)
     ASSERT_NE (panel, nullptr);
     EXPECT_NE (typeid (*panel), typeid (EquipComp));
     EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+
+    // With no parameters at all, the rack gets the background alone and one log line.
+    const AudioParameter::ParamList none;
+    auto fallback = createUnitPanel (GetParam().model, fixture.session(), unit, none);
+    ASSERT_NE (fallback, nullptr);
+    EXPECT_EQ (typeid (*fallback), typeid (EquipComp));
+    EXPECT_EQ (fallback->getNumChildComponents(), 0);
+    EXPECT_EQ (fallback->getBackground().getWidth(), panel->getBackground().getWidth());
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].startsWith (" panel, could not build " + juce::String (GetParam().model) + ": ")) << log.lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P (Panels, AllPanels, ::testing::ValuesIn (cases), caseName);

@@ -367,6 +367,10 @@ TEST_F (Panels, theHelpButtonOpensItsPageOncePerClickAndChangesNothing)
     click (panel->helpButton);
     EXPECT_EQ (opened, juce::StringArray (WebPages::stereoCompressorLinkTips, WebPages::stereoCompressorLinkTips));
     EXPECT_TRUE (sentIndices (*panel).empty());
+
+    // The parameter without a widget still reaches the server, from a preset or the host.
+    set ("MA_VAMU_1: Unused", 1.0f);
+    EXPECT_EQ (sentIndices (*panel), std::vector<int> { 8 });
 }
 
 namespace
