@@ -326,6 +326,7 @@ private:
     std::atomic<bool> codecConfirmed { false };
     std::atomic<bool> jobActive { false };
     std::atomic<bool> jobOverride { false };
+    std::atomic<bool> streamStartHeld { false };   // a new epoch's stream messages waited for a job
     std::atomic<bool> destroying { false };
     std::atomic<bool> standaloneWrapper { false };
     bool logicHost = false;
@@ -501,7 +502,9 @@ private:
     bool jobWasActive = false, fileJobsSeen = false, capturesRunningSeen = false, capturesSeen = false;   // S
     int resetCountAtJobStart = 0;                  // S
     void createFileStore();
+    bool computeJobActive();
     void updateJobState();
+    bool holdStreamStartForJob();
     void startBounceJob (std::shared_ptr<ClientAudio::msg_base> request);
     void tickFiles();
     void releaseEndedSends();

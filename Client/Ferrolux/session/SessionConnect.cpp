@@ -204,6 +204,7 @@ void Session::handleConnectionLost()
 
     stopTimers();
     pingOutstanding = false;
+    streamStartHeld = false;
 
     if (! destroying)
         reset (0);

@@ -472,7 +472,9 @@ void Session::dispatch (const Msg& msg)
         case Msg::AUDIO_FILE_STATUS:
         case Msg::AUDIO_FILE_PROPERTY:
         case Msg::AUDIO_FILE_PEAKS:
-            return cfsMgr->handleMessage (msg);
+            cfsMgr->handleMessage (msg);
+            updateJobState();   // a bounce or an upload may have started or ended
+            return;
         case Msg::COMPLETE_BOUNCE:  return handleCompleteBounce();
         case Msg::IDLE_STATUS:      return handleIdleStatus (msg);
         default:
@@ -816,8 +818,10 @@ void Session::handleCompleteBounce()
     juce::Logger::writeToLog (" bounce complete, resetting");
     ++bounceCompletions;
     cfsMgr->clearBounceFlags();
+    computeJobActive();   // the bounce no longer holds the stream messages of this reset
     reset (1);
     bounceSinceReset = true;   // the bounce that just ended counts for the next resume
+    updateJobState();
     sendActionMessage (SessionText::postBounceRestore);
 }
 

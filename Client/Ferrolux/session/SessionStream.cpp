@@ -113,18 +113,22 @@ void Session::rebuildStream()
 
 void Session::changeCodec()
 {
-    {
-        const juce::ScopedLock sl (audioLock);
-        configureStreamPaths();
-        newEpoch();
-    }
+    const juce::ScopedLock sl (audioLock);   // as in reset(): SET_CODEC goes before the epoch's audio
+    configureStreamPaths();
+    newEpoch();
 
-    sendCodec();
+    if (! holdStreamStartForJob())
+        sendCodec();
 }
 
 void Session::reflow()
 {
+    const juce::ScopedLock sl (audioLock);
     newEpoch();
+
+    if (holdStreamStartForJob())
+        return;
+
     sendAudioCmd (3);
     sendClientInfo();
     sendCodec();
@@ -229,7 +233,7 @@ void Session::handleAudioEvent (const AudioEvent& event)
 
         case Type::ftrtStop:
             // The render is over: start the live stream afresh unless a reset already did.
-            if (resetCount.load() == resetCountAtFtrtStart)
+            if (resetCount.load() == resetCountAtFtrtStart || streamStartHeld.exchange (false))
                 reset (0);
             break;
 
