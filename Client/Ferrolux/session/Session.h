@@ -432,6 +432,7 @@ private:
     // Connecting (P) and losing the link (S)
     void connectFailed (const juce::String& text);
     void handleConnectionLost();
+    void discardAudioEvents();
     void handleGrantTimeout();
     void sendWriteFailed();
     void closeLink();

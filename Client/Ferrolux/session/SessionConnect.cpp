@@ -181,6 +181,17 @@ void Session::stopTimers()
     grantTimer->stopTimer();
 }
 
+void Session::discardAudioEvents()
+{
+    // The audio thread raises events only while granted, and it checks that under the audio
+    // lock: once the lock has been passed with the state at 0, nothing of the lost connection
+    // can arrive later, and what is queued dies with it.
+    const juce::ScopedLock sl (audioLock);
+    AudioEvent event;
+
+    while (audioEvents.next (event)) {}
+}
+
 void Session::handleGrantTimeout()
 {
     if (connectionState.load() != 1)
@@ -195,6 +206,7 @@ void Session::handleConnectionLost()
     if (connectionState.exchange (0) == 0 && ! sender->isStarted())
         return;   // already handled
 
+    discardAudioEvents();
     {
         const juce::ScopedLock sl (sessionLock);
 

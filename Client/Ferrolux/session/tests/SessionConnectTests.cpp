@@ -413,3 +413,51 @@ TEST_F (ConnectTest, DestroyingTheSessionEndsAConnectInProgress)
     processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
     session().addActionListener (&actions);
 }
+
+//==============================================================================
+// What belongs to one connection ends with it.
+
+namespace
+{
+    /** Polls without running the message loop, so no tick is posted meanwhile. */
+    bool waitWithoutTicks (const std::function<bool()>& condition, int ms = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (2);
+
+        return condition();
+    }
+}
+
+TEST_F (ConnectTest, AudioEventsOfALostConnectionAreNotHandledInTheNext)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    // The transport starts in the last block before the server closes; no tick reports it.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    session().processBlock (buffer, { true, true, 48000, false });
+    server.closeClient();
+    ASSERT_TRUE (waitWithoutTicks ([&] { return session().getConnectionState() == 0 && ! access->getSender().isStarted(); }));
+
+    // Stopped while disconnected, then connected again and ticking.
+    session().processBlock (buffer, { true, false, 48512, false });
+    server.clear();
+    connect();
+    ASSERT_TRUE (waitState (2));
+    access->tick();
+    access->tick();
+    ASSERT_TRUE (server.waitFor (Msg::QUEUE_SIZE, 3000));
+    pump (100);
+
+    EXPECT_TRUE (server.messages (Msg::START_PLAYBACK).empty());
+
+    for (const auto& r : server.messages (Msg::PLAYBACK_STATUS))
+        EXPECT_FALSE (r.msg.playback_status().playing());
+
+    EXPECT_EQ (session().getConnectionState(), 2);
+}
+
