@@ -328,6 +328,7 @@ private:
     std::atomic<bool> jobOverride { false };
     std::atomic<bool> streamStartHeld { false };   // a new epoch's stream messages waited for a job
     std::atomic<bool> destroying { false };
+    std::atomic<bool> connecting { false };        // a connect job is running
     std::atomic<bool> standaloneWrapper { false };
     bool logicHost = false;
     juce::String wrapperTypeName, hostDescription;

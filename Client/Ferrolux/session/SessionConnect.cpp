@@ -17,7 +17,14 @@ void Session::connectFailed (const juce::String& text)
 
 void Session::connectToServer()
 {
-    if (destroying || connectionState.load() != 0 || isConnected())
+    // One connect at a time, whoever queued it: a second job would log in again and open a
+    // second link over the first.
+    if (destroying || connecting.exchange (true))
+        return;
+
+    const struct Done { std::atomic<bool>& flag; ~Done() { flag = false; } } done { connecting };
+
+    if (connectionState.load() != 0 || isConnected())
         return;
 
     setStatusText (SessionText::authorizing);

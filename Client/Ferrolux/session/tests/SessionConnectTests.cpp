@@ -461,3 +461,18 @@ TEST_F (ConnectTest, AudioEventsOfALostConnectionAreNotHandledInTheNext)
     EXPECT_EQ (session().getConnectionState(), 2);
 }
 
+TEST_F (ConnectTest, OverlappingConnectJobsMakeOneConnection)
+{
+    // Two clicks while the login is slow: both jobs are queued before either connects.
+    site.setDelay (StandinWebsite::Endpoint::login, std::chrono::milliseconds (300));
+    connect();
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { return session().getThreadPool().getNumJobs() == 0; }, 8000));
+    pump (300);
+
+    EXPECT_EQ (server.getConnectionCount(), 1);
+    EXPECT_EQ (site.getRequests ("wp-json/xqj/v1/user").size(), 1u);
+    EXPECT_EQ (session().getConnectionState(), 2);
+    EXPECT_EQ (server.messages (Msg::CONN_REQ).size(), 1u);
+}
