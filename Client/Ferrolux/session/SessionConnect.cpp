@@ -214,12 +214,21 @@ void Session::handleConnectionLost()
         return;   // already handled
 
     discardAudioEvents();
+    bool lostBeforeGrant = false;
+
     {
         const juce::ScopedLock sl (sessionLock);
 
         if (statusText == SessionText::connected)
             statusText = SessionText::notConnected;
+        else
+            lostBeforeGrant = statusText == SessionText::connecting;
     }
+
+    // A link that ends before the server has answered is a failed connect: the status must not
+    // stay "Connecting..." beside an enabled connect button.
+    if (lostBeforeGrant && ! destroying)
+        connectFailed (SessionText::serverUnavailable);
 
     stopTimers();
     pingOutstanding = false;

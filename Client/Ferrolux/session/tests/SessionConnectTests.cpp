@@ -461,6 +461,38 @@ TEST_F (ConnectTest, AudioEventsOfALostConnectionAreNotHandledInTheNext)
     EXPECT_EQ (session().getConnectionState(), 2);
 }
 
+TEST_F (ConnectTest, ALinkLostBeforeTheGrantIsAFailedConnect)
+{
+    struct Case { const char* name; std::function<void (StandinServer&)> fault; };
+    const Case cases[] =
+    {
+        { "the server closes", [] (StandinServer& s) { s.closeClient(); } },
+        { "a framing fault", [] (StandinServer& s) { s.sendRaw (StandinServer::frame ("xyz", 0x0BADF00D)); } },
+    };
+
+    server.setAnswer (StandinServer::Answer::never);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        actions.texts.clear();
+        logs->clear();
+        server.clear();
+
+        connect();
+        ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 5000));
+        ASSERT_TRUE (waitState (1));
+        EXPECT_EQ (session().getStatusText(), "Connecting to audio server...");
+
+        c.fault (server);
+        ASSERT_TRUE (waitAction ("connect failed"));
+        EXPECT_EQ (session().getStatusText(), "Audio server is currently unavailable");
+        EXPECT_TRUE (logs->contains (" session, connect, Audio server is currently unavailable"));
+        ASSERT_TRUE (waitState (0));
+        ASSERT_TRUE (pumpUntil ([&] { return ! session().isConnected() && ! access->getSender().isStarted(); }, 3000));
+    }
+}
+
 TEST_F (ConnectTest, OverlappingConnectJobsMakeOneConnection)
 {
     // Two clicks while the login is slow: both jobs are queued before either connects.
