@@ -434,6 +434,7 @@ private:
     void connectFailed (const juce::String& text);
     void handleConnectionLost();
     void discardAudioEvents();
+    void forgetConnectionFigures();
     void handleGrantTimeout();
     void sendWriteFailed();
     void closeLink();

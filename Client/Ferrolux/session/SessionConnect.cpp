@@ -188,6 +188,28 @@ void Session::stopTimers()
     grantTimer->stopTimer();
 }
 
+void Session::forgetConnectionFigures()
+{
+    // S. What one connection measured says nothing about the next one.
+    {
+        const juce::ScopedLock sl (audioLock);   // the audio thread writes it only while granted
+        downlinkUnderflow = false;
+    }
+
+    uplinkUnderflow = false;
+    uplinkLevelMs = 0.0;
+
+    for (auto& level : inboundLevelMs)
+        level = 0.0;
+
+    haveRoundTrip = false;
+    roundTripMs = 0.0;
+    idleSecs = 0;
+    removalSecs = 0;
+    idleReceivedMs = 0;
+    idleRemovalDone = false;
+}
+
 void Session::discardAudioEvents()
 {
     // The audio thread raises events only while granted, and it checks that under the audio
@@ -233,6 +255,7 @@ void Session::handleConnectionLost()
     stopTimers();
     pingOutstanding = false;
     streamStartHeld = false;
+    forgetConnectionFigures();
 
     if (! destroying)
         reset (0);

@@ -3,6 +3,7 @@
 
 #include "testing/SessionTestAccess.h"
 #include "testing/SessionTestSupport.h"
+#include "testing/StreamSessionAccess.h"
 
 #include "StandinServer.h"
 #include "StandinWebsite.h"
@@ -80,6 +81,15 @@ namespace
         {
             return pumpUntil ([&] { return actions.texts.contains (text); }, ms);
         }
+
+        juce::AudioBuffer<float>& buffer512()
+        {
+            audio.setSize (2, 512, false, false, true);
+            audio.clear();
+            return audio;
+        }
+
+        juce::AudioBuffer<float> audio;
     };
 }
 
@@ -491,6 +501,45 @@ TEST_F (ConnectTest, ALinkLostBeforeTheGrantIsAFailedConnect)
         ASSERT_TRUE (waitState (0));
         ASSERT_TRUE (pumpUntil ([&] { return ! session().isConnected() && ! access->getSender().isStarted(); }, 3000));
     }
+}
+
+TEST_F (ConnectTest, WhatAConnectionMeasuredEndsWithIt)
+{
+    session().getUserSettings().setValue ("enableIdleTimeout", "yes");
+    session().setDelaySize (2);   // 340 ms: a short way to the first shortfall
+    server.setPingDelay (std::chrono::milliseconds (600));
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { return session().roundTripMs.load() >= 550.0; }, 5000));
+
+    ASSERT_TRUE (server.sendIdleStatus (3000, 60));
+    ASSERT_TRUE (pumpUntil ([&] { return session().getTimeWarning().contains ("idle"); }, 3000));
+
+    // The server returns no audio: once the stream has waited one latency, the output runs short.
+    double clock = 1.0;
+    for (int64_t p = 0; p < 48000 * 5 && ! session().downlinkUnderflow.load(); p += 512)
+    {
+        SessionStreamTestAccess::setClock (session(), clock += 512 * 1000.0 / 48000.0);
+        session().processBlock (buffer512(), { true, true, p, false });
+        pump (1);
+    }
+
+    ASSERT_TRUE (session().downlinkUnderflow.load());
+
+    server.closeClient();
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_FALSE (session().downlinkUnderflow.load());
+    EXPECT_EQ (session().getTimeWarning(), "");
+    EXPECT_EQ (session().roundTripMs.load(), 0.0);
+
+    // The next connection's first round trip stands alone.
+    server.setPingDelay (std::chrono::milliseconds (100));
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { return session().roundTripMs.load() > 0.0; }, 5000));
+    EXPECT_LT (session().roundTripMs.load(), 400.0);
+    EXPECT_EQ (session().getTimeWarning(), "");
 }
 
 TEST_F (ConnectTest, OverlappingConnectJobsMakeOneConnection)
