@@ -560,7 +560,7 @@ AudioLinkState Session::getAudioLinkState (int position) const
         state = audioLinks[(size_t) position];
     }
 
-    if (! isPlayingNow())
+    if (! isPlayingNow() && ! isBouncingNow())
         return { 0.0f, 0.0f, false, false, state.analogAvailable };
 
     return state;

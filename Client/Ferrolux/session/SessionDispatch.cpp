@@ -742,7 +742,9 @@ void Session::handleAudioLinkInd (const Msg& msg)
 {
     const auto& m = msg.audio_link_ind();
 
-    if (! juce::isPositiveAndBelow (m.index(), SessionConst::maxAudioLinkIndex) || isServerJobActive())
+    // A bounce streams through the rack too, so its link readings are shown; other jobs hold them.
+    if (! juce::isPositiveAndBelow (m.index(), SessionConst::maxAudioLinkIndex)
+        || (isServerJobActive() && ! isBouncingNow()))
         return;
 
     AudioLinkState state;

@@ -463,3 +463,29 @@ TEST (StreamLoopback, afterABounceAnUploadOrACaptureTheStreamIsExactAgainWithinA
         EXPECT_EQ (l.echo.getBadPackets(), 0);
     }
 }
+
+TEST (StreamLoopback, aBounceShowsTheAudioLinkLevelsWithTheTransportStopped)
+{
+    JobLoopback l;
+    ASSERT_TRUE (l.connectWithRack());
+    auto& session = l.session();
+    l.playing = false;
+    l.run (4);
+
+    // Stopped and no bounce: only the analog flag shows.
+    ASSERT_TRUE (l.server.sendAudioLinkInd (0, 0.5f, 0.25f, true, false, true));
+    ASSERT_TRUE (sessiontest::pumpUntil ([&] { l.run (1); return session.getAudioLinkState (0).analogAvailable; }, 5000));
+    EXPECT_EQ (session.getAudioLinkState (0).levelLeft, 0.0f);
+
+    l.store.completeBouncesAtOnce = false;
+    session.sendStartBounce (48000, 24, 2, 0, 1);
+    ASSERT_TRUE (sessiontest::pumpUntil ([&] { return session.getCFSMgr().getNode ("Bounces/Bounce 1.wav").isValid(); }, 5000));
+    ASSERT_TRUE (session.isServerJobActive());
+
+    ASSERT_TRUE (l.server.sendAudioLinkInd (1, 0.75f, 0.5f, false, true, true));
+    EXPECT_TRUE (sessiontest::pumpUntil ([&] { l.run (1); return session.getAudioLinkState (1).levelLeft == 0.75f; }, 5000));
+    const auto link = session.getAudioLinkState (1);
+    EXPECT_EQ (link.levelRight, 0.5f);
+    EXPECT_TRUE (link.overRight);
+    EXPECT_EQ (session.getAudioLinkState (0).levelLeft, 0.5f);   // the earlier reading, now shown
+}
