@@ -487,6 +487,7 @@ private:
     void applyMarker (const StreamMarker& marker) noexcept;
     bool queueMarker (StreamMarker marker);
     void sampleInboundLevels();
+    int getInboundFillsMs (std::array<double, SessionConst::maxChannels>& fills);
     double streamClockMs() const noexcept;
     bool isBouncingNow() const noexcept;
     void sendMessage (std::shared_ptr<ClientAudio::msg_base> msg, bool immediate);

@@ -353,12 +353,11 @@ void Session::sendQueueSize()
     auto msg = newMessage (Msg::QUEUE_SIZE);
     auto* m = msg->mutable_queue_size();
 
-    const auto rate = juce::jmax (1.0, dawSampleRate.load());
+    std::array<double, SessionConst::maxChannels> fills {};
+    const auto count = getInboundFillsMs (fills);
 
-    const auto readPos = streamReadPosition.load();
-
-    for (int ch = 0; ch < juce::jlimit (0, SessionConst::maxChannels, inbound.getNumChannels()); ++ch)
-        m->add_queue_ms ((double) juce::jmax ((int64_t) 0, inbound.getWritePosition (ch) - readPos) * 1000.0 / rate);
+    for (int ch = 0; ch < count; ++ch)
+        m->add_queue_ms (fills[(size_t) ch]);
 
     send (msg);
 }
