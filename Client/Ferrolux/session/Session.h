@@ -503,6 +503,7 @@ private:
     std::array<AudioStreamSend*, SessionConst::maxChannels + 1> audioCaptures {};   // audio lock
     int numAudioCaptures = 0;                      // audio lock
     bool captureWasPlaying = false;                // A
+    int64_t captureEndPosition = 0;                // A: DAW position after the last playing block
     bool jobWasActive = false, fileJobsSeen = false, capturesRunningSeen = false, capturesSeen = false;   // S
     int resetCountAtJobStart = 0;                  // S
     void createFileStore();

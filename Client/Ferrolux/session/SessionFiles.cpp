@@ -333,11 +333,20 @@ void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInput
             capture->startPosition = std::max<int64_t> (0, position);
 
         if (stopped && capture->startPosition.load() >= 0)
+        {
+            capture->stopPosition = captureEndPosition;
             capture->finished = true;
+        }
+
+        if (nowPlaying && capture->startPosition.load() >= 0)
+            capture->playedSamples += buffer.getNumSamples();
 
         if (nowPlaying && capture->isDaw())
             capture->pushDawBlock (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
     }
+
+    if (nowPlaying)
+        captureEndPosition = std::max<int64_t> (0, position) + buffer.getNumSamples();
 }
 
 //==============================================================================
