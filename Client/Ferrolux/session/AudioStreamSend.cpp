@@ -35,7 +35,7 @@ AudioStreamSend::AudioStreamSend (Session& s, const juce::String& name, int numC
 AudioStreamSend::~AudioStreamSend()
 {
     if (trackSource != nullptr)
-        trackSource->setCaptureTap (nullptr);   // waits for a running call
+        trackSource->removeCaptureTap (this);   // waits for a running call
 
     stopThread (-1);
 }
@@ -45,7 +45,7 @@ void AudioStreamSend::begin (std::shared_ptr<SourcePipeline> source)
     trackSource = std::move (source);
 
     if (trackSource != nullptr)
-        trackSource->setCaptureTap ([this] (int chan, int64_t stamp, const float* samples, int n)
+        trackSource->addCaptureTap (this, [this] (int chan, int64_t stamp, const float* samples, int n)
         {
             takeSourceSamples (chan, stamp, samples, n);
         });

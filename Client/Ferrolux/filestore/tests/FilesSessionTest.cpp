@@ -608,3 +608,80 @@ TEST (FilesSession, TrackSourcesRunningEarlyOrLateAreCapturedCompleteAndAligned)
     session.clearCaptures();
 }
 
+TEST (FilesSession, ACaptureStartedRightAfterTheLastOneOfTheSameSourceRecords)
+{
+    SessionFixture f;
+    f.connect();
+    auto& session = f.session();
+    session.prepare (48000.0, 256, 2, 2);
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+
+    TrackSource vox;
+    ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    vox.sendRegistration ("Vox", 1, 48000.0);
+    ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
+    auto pipeline = sources->getConnectedSources().at (0).pipeline;
+    SessionTestAccess access (session);
+    ActionRecorder sessionActions;
+    session.addActionListener (&sessionActions);
+
+    const int n = 256;
+    int64_t p = 48000;
+    const auto play = [&] (int blocks, bool playing)
+    {
+        for (int b = 0; b < blocks; ++b, p += n)
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            buffer.clear();
+            session.processBlock (buffer, { true, playing, p, false });
+            vox.send (sourceBlock (p, n, 3));
+            ASSERT_TRUE (f.waitFor ([&] { return pipeline->getEnd() >= p + n; }));
+        }
+    };
+
+    session.startCapture ({ { "Vox", 1, 48000 } });
+    play (1, false);
+    play (4, true);
+    play (1, false);
+
+    // The next take starts before the session thread has let the first capture go: no message
+    // loop runs, so no tick comes meanwhile. (It waits for the next second, which names the file.)
+    const auto firstName = juce::Time::getCurrentTime().formatted ("%S");
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while ((session.hasStreamSends() || juce::Time::getCurrentTime().formatted ("%S") == firstName)
+           && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (2);
+
+    ASSERT_FALSE (session.hasStreamSends());
+    session.startCapture ({ { "Vox", 1, 48000 } });
+    access.tick();
+    const auto secondStart = p + n;
+    play (1, false);
+    play (6, true);
+    play (1, false);
+
+    juce::StringArray voxFiles;
+    ASSERT_TRUE (f.waitFor ([&]
+    {
+        voxFiles.clear();
+        for (auto& path : f.store.storedPaths())
+            if (path.startsWith ("Vox-"))
+                voxFiles.add (path);
+        return voxFiles.size() == 2 && f.store.findAudio (voxFiles[1]).has_value();
+    }));
+
+    std::optional<StandinFileStore::Audio> second;
+
+    for (auto& path : voxFiles)
+        if (auto audio = f.store.findAudio (path); audio.has_value() && audio->startSample == secondStart)
+            second = audio;
+
+    ASSERT_TRUE (second.has_value());
+    EXPECT_EQ (second->numFrames(), 6 * n);
+    EXPECT_EQ (channelOf (*second, 0).front(), sourceSample (secondStart, 3));
+    EXPECT_TRUE (sessionActions.messages.contains ("capture finished:Vox"));
+    session.removeActionListener (&sessionActions);
+    session.clearCaptures();
+}
