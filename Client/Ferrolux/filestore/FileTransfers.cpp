@@ -21,6 +21,77 @@ namespace
     {
         return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
     }
+
+    /** JUCE's WAV writer marks every 32-bit file as floating point. The integers it was given
+        are already in the file, bit for bit; this marks the format as integer PCM again, in
+        the plain and in the extensible form of the "fmt " chunk. */
+    bool markWavAsIntegerPcm (const juce::File& file)
+    {
+        constexpr juce::uint16 pcm = 1, ieeeFloat = 3, extensible = 0xfffe;
+        juce::int64 formatTagAt = -1;
+
+        {
+            juce::FileInputStream in (file);
+
+            if (! in.openedOk())
+                return false;
+
+            uint8_t riff[12];
+
+            if (in.read (riff, 12) != 12 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0)
+                || std::memcmp (riff + 8, "WAVE", 4) != 0)
+                return false;
+
+            for (int chunks = 0; chunks < 64 && ! in.isExhausted(); ++chunks)
+            {
+                uint8_t header[8];
+
+                if (in.read (header, 8) != 8)
+                    return false;
+
+                const auto start = in.getPosition();
+                const auto size = (juce::int64) readLE32 (header + 4);
+
+                if (std::memcmp (header, "fmt ", 4) == 0)
+                {
+                    uint8_t fmt[40] {};
+
+                    if (size < 16 || in.read (fmt, (int) std::min<juce::int64> (size, 40)) < 16)
+                        return false;
+
+                    const auto tag = (juce::uint16) (fmt[0] | (fmt[1] << 8));
+
+                    if (tag == ieeeFloat)
+                        formatTagAt = start;
+                    else if (tag == extensible && size >= 40 && (fmt[24] | (fmt[25] << 8)) == ieeeFloat)
+                        formatTagAt = start + 24;   // the first field of the sub-format GUID
+                    else
+                        return tag == pcm || tag == extensible;
+
+                    break;
+                }
+
+                if (! in.setPosition (start + size + (size & 1)))
+                    return false;
+            }
+        }
+
+        if (formatTagAt < 0)
+            return false;
+
+        juce::FileOutputStream out (file);
+
+        if (! out.openedOk() || ! out.setPosition (formatTagAt))
+            return false;
+
+        const uint8_t tag[2] = { (uint8_t) (pcm & 0xff), (uint8_t) (pcm >> 8) };
+
+        if (! out.write (tag, 2))
+            return false;
+
+        out.flush();
+        return out.getStatus().wasOk();
+    }
 }
 
 bool WavPackFormat::isValid() const noexcept
@@ -496,8 +567,10 @@ bool DownloadWriter::finish()
     writer.reset();   // flushes the header
     closed = true;
     auto part = getPartFile();
+    const auto& format = decoder.getFormat();
+    const bool integer32 = ! format.isFloat && format.bitsPerSample == 32;
 
-    if (target.isSymbolicLink() || ! part.replaceFileIn (target))
+    if ((integer32 && ! markWavAsIntegerPcm (part)) || target.isSymbolicLink() || ! part.replaceFileIn (target))
     {
         part.deleteFile();
         failed = true;

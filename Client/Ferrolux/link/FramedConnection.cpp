@@ -102,6 +102,7 @@ struct FramedConnection::Impl
     std::thread::id readerId;
     std::mutex writeMutex;
     std::mutex stateMutex;
+    std::mutex connectMutex;
     std::atomic<bool> notifyOnLoss { true };
     std::atomic<bool> stopping { false };
     std::atomic<bool> readerRunning { false };
@@ -122,6 +123,12 @@ FramedConnection::~FramedConnection()
 
 bool FramedConnection::connectToSocket (const juce::String& host, int port, int timeoutMs)
 {
+    // One connect at a time: a second one would reopen the socket under a running reader.
+    std::unique_lock<std::mutex> oneConnect (impl->connectMutex, std::try_to_lock);
+
+    if (! oneConnect.owns_lock())
+        return false;
+
     disconnect (-1, juce::InterprocessConnection::Notify::no);
 
     if (port <= 0 || port > 65535 || host.isEmpty() || connectsAborted.load())

@@ -60,7 +60,8 @@ public:
     explicit FramedConnection (size_t maxFrameBytes = SessionConst::serverFrameCap);
     virtual ~FramedConnection();
 
-    /** Connects with a time-out and starts the reader. False on failure. Any thread but the reader. */
+    /** Connects with a time-out and starts the reader. False on failure, and at once while another
+        connect of this link is in progress. Any thread but the reader. */
     bool connectToSocket (const juce::String& host, int port, int timeoutMs);
 
     /** Closes the socket and waits for the reader (timeoutMs < 0: no limit); with Notify::yes the

@@ -37,6 +37,9 @@ MainProcessor::MainProcessor (const SessionOptions& options)
       apvts (*this, nullptr),
       session (*this, apvts, options)
 {
+    const juce::PluginHostType host;
+    cubaseFamily = host.isCubase() || host.isNuendo();
+
     juce::ValueTree state (stateRoot);
     juce::ValueTree settings ("settings");
     settings.setProperty ("version", SessionConst::pluginVersion, nullptr);
@@ -45,9 +48,13 @@ MainProcessor::MainProcessor (const SessionOptions& options)
     apvts.state = state;
 
     session.attachStateTree();
+    startTimer (resetRelayMs);
 }
 
-MainProcessor::~MainProcessor() = default;
+MainProcessor::~MainProcessor()
+{
+    stopTimer();
+}
 
 bool MainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -67,12 +74,25 @@ void MainProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void MainProcessor::reset()
 {
-    juce::PluginHostType host;
-
-    if (host.isCubase() || host.isNuendo())
+    if (cubaseFamily)
         return;
 
+    // Some hosts call this on the processing thread (a VST3 host switching processing off).
+    // A stream reset allocates, logs and broadcasts, so there it is only noted for the
+    // message thread.
+    if (juce::Thread::getCurrentThreadId() == audioThread.load())
+    {
+        resetRequested = true;
+        return;
+    }
+
     session.reset (1);
+}
+
+void MainProcessor::timerCallback()
+{
+    if (resetRequested.exchange (false))
+        session.reset (1);
 }
 
 void MainProcessor::numChannelsChanged()
@@ -83,6 +103,7 @@ void MainProcessor::numChannelsChanged()
 void MainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     PlayState play;
 
     if (auto* playHead = getPlayHead())

@@ -7,7 +7,8 @@
 
 /** The plug-in's audio processor: one per Ferrolux instance. Owns the parameter tree and the
     Session; the state tree "Ferrolux" holds the children "settings" and "rack". */
-class MainProcessor : public juce::AudioProcessor
+class MainProcessor : public juce::AudioProcessor,
+                      private juce::Timer
 {
 public:
     /** Takes SessionOptions::fromEnvironment(). M (host). */
@@ -18,6 +19,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
+    /** A stream reset (type 1), except in the Cubase family. On the thread that runs
+        processBlock it is left to the message thread, which runs it within 50 ms. Host. */
     void reset() override;
     void numChannelsChanged() override;
 
@@ -46,8 +49,15 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
 
 private:
+    static constexpr int resetRelayMs = 50;
+
     juce::AudioProcessorValueTreeState apvts;
     Session session;
+    bool cubaseFamily = false;
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };   // the thread of the last processBlock
+    std::atomic<bool> resetRequested { false };                    // set there, run on M
+
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)
 };

@@ -25,13 +25,17 @@ AudioStreamSend::AudioStreamSend (Session& s, const juce::String& name, int numC
     for (int c = 0; c < juce::jlimit (1, SessionConst::maxChannels, numChannels); ++c)
         rings.push_back (std::make_unique<SpscRing<float>> (sampleRate * ringSeconds));
 
-    nextStamp.assign (rings.size(), -1);
+    for (size_t c = 0; c < rings.size(); ++c)
+    {
+        feeds.push_back (std::make_unique<SourceFeed>());
+        feeds.back()->held.reserve ((size_t) sampleRate * 2);
+    }
 }
 
 AudioStreamSend::~AudioStreamSend()
 {
     if (trackSource != nullptr)
-        trackSource->setCaptureTap (nullptr);   // waits for a running call
+        trackSource->removeCaptureTap (this);   // waits for a running call
 
     stopThread (-1);
 }
@@ -41,7 +45,7 @@ void AudioStreamSend::begin (std::shared_ptr<SourcePipeline> source)
     trackSource = std::move (source);
 
     if (trackSource != nullptr)
-        trackSource->setCaptureTap ([this] (int chan, int64_t stamp, const float* samples, int n)
+        trackSource->addCaptureTap (this, [this] (int chan, int64_t stamp, const float* samples, int n)
         {
             takeSourceSamples (chan, stamp, samples, n);
         });
@@ -67,19 +71,105 @@ void AudioStreamSend::pushDawBlock (const float* const* channels, int numChannel
 
 void AudioStreamSend::takeSourceSamples (int chan, int64_t stamp, const float* samples, int n)
 {
-    // The source's reader thread: its channels as received, from the first sample stamped at or
-    // after the start until the stop.
-    const auto start = startPosition.load();
-
-    if (start < 0 || finished.load() || ! juce::isPositiveAndBelow (chan, getNumChannels()))
+    // The source's reader thread: its channels as received, from the sample stamped at the start
+    // up to the stop, wherever the source runs against the DAW's blocks.
+    if (! juce::isPositiveAndBelow (chan, getNumChannels()) || n <= 0 || stamp < 0)
         return;
 
-    if (stamp < start)
+    auto& feed = *feeds[(size_t) chan];
+    const auto start = startPosition.load();
+
+    if (! feed.recording)
+    {
+        hold (feed, stamp, samples, n);
+
+        if (start < 0)
+            return;
+
+        const auto heldEnd = feed.heldStart + (int64_t) feed.held.size();
+
+        if (heldEnd <= start)
+            return;   // a late source: its start has not arrived yet
+
+        feed.recording = true;
+        feed.next = start;
+
+        // Samples missing at the start are zeros, so the file keeps its place on the timeline.
+        if (feed.heldStart > start)
+        {
+            const auto gap = (int) std::min<int64_t> (feed.heldStart - start, sampleRate);
+            const auto gapStart = feed.heldStart - gap;
+            feed.next = gapStart;
+            std::vector<float> zeros ((size_t) gap, 0.0f);
+            record (chan, gapStart, zeros.data(), gap);
+        }
+
+        const auto from = std::max<int64_t> (start, feed.heldStart);
+        const auto offset = (size_t) (from - feed.heldStart);
+        record (chan, from, feed.held.data() + offset, (int) (feed.held.size() - offset));
+        feed.held.clear();
+        feed.heldStart = -1;
+        return;
+    }
+
+    if (finished.load())
+    {
+        // After the stop only the run that continues the recording, up to the stop.
+        if (stamp > feed.next || stamp + n <= feed.next)
+            return;
+
+        const auto skip = (int) (feed.next - stamp);
+        samples += skip;
+        stamp += skip;
+        n -= skip;
+    }
+    else if (stamp < start)
     {
         const auto skip = (int) std::min<int64_t> (n, start - stamp);
         samples += skip;
         stamp += skip;
         n -= skip;
+    }
+
+    record (chan, stamp, samples, n);
+}
+
+void AudioStreamSend::hold (SourceFeed& feed, int64_t stamp, const float* samples, int n)
+{
+    const auto heldEnd = feed.heldStart + (int64_t) feed.held.size();
+
+    // The newest samples win: a run that does not continue or overlap the held one replaces it.
+    if (feed.heldStart < 0 || stamp < feed.heldStart || stamp > heldEnd)
+    {
+        feed.held.clear();
+        feed.heldStart = stamp;
+    }
+    else
+    {
+        feed.held.resize ((size_t) (stamp - feed.heldStart));
+    }
+
+    feed.held.insert (feed.held.end(), samples, samples + n);
+    const auto capacity = (size_t) sampleRate * 2;
+
+    if (feed.held.size() > capacity)
+    {
+        const auto drop = feed.held.size() - capacity;
+        feed.held.erase (feed.held.begin(), feed.held.begin() + (std::ptrdiff_t) drop);
+        feed.heldStart += (int64_t) drop;
+    }
+}
+
+void AudioStreamSend::record (int chan, int64_t stamp, const float* samples, int n)
+{
+    auto& feed = *feeds[(size_t) chan];
+
+    if (finished.load())
+    {
+        const auto stop = stopPosition.load();
+
+        if (stop >= 0)
+            n = (int) std::min<int64_t> (n, stop - stamp);
     }
 
     if (n <= 0)
@@ -88,7 +178,7 @@ void AudioStreamSend::takeSourceSamples (int chan, int64_t stamp, const float* s
     if (! rings[(size_t) chan]->push (samples, n))
         overrun = true;
 
-    nextStamp[(size_t) chan] = stamp + n;
+    feed.next = stamp + n;
     notify();
 }
 
@@ -131,6 +221,8 @@ void AudioStreamSend::run()
         }))
         return;
 
+    juce::uint32 stoppedAtMs = 0;
+    int64_t sent = 0;
     std::vector<float> planar ((size_t) chunkFrames);
     std::vector<int32_t> interleaved ((size_t) chunkFrames * (size_t) channels);
 
@@ -140,14 +232,25 @@ void AudioStreamSend::run()
             return;   // released: no END_TRANSFER
 
         const bool stopped = finished.load();
+        const auto played = playedSamples.load();
         int ready = chunkFrames;
 
         for (auto& ring : rings)
             ready = std::min (ready, ring->getNumReady());
 
+        // A track source's samples go out only as far as the DAW has played: an early source's
+        // samples from beyond the stop are never sent.
+        if (! isDaw())
+            ready = (int) std::min<int64_t> (ready, std::max<int64_t> (0, played - sent));
+
         if (ready == 0)
         {
-            if (stopped)
+            // A track source may deliver its last blocks after the stop: wait for them a while.
+            if (stopped && stoppedAtMs == 0)
+                stoppedAtMs = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
+
+            if (stopped && (isDaw() || sent >= played
+                            || juce::Time::getMillisecondCounter() - stoppedAtMs > (juce::uint32) lateGraceMs))
                 break;
 
             wait (5);
@@ -163,6 +266,7 @@ void AudioStreamSend::run()
         }
 
         encoder.pack (interleaved.data(), ready);
+        sent += ready;
     }
 
     encoder.finish();

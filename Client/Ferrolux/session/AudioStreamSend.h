@@ -36,7 +36,16 @@ public:
     /** DAW position of the first recorded sample; -1 until the transport starts. Set by A. */
     std::atomic<juce::int64> startPosition { -1 };
 
-    /** Set by A at the transport stop; the capture then sends what remains and ends. */
+    /** DAW position after the last recorded block; set by A just before finished. */
+    std::atomic<juce::int64> stopPosition { -1 };
+
+    /** DAW samples played since the start; A adds each playing block. A track source's file
+        takes as many of its samples, however early or late they arrive. */
+    std::atomic<juce::int64> playedSamples { 0 };
+
+    /** Set by A at the transport stop; the capture then sends what remains and ends. A track
+        source's samples stamped before the stop that arrive late are still taken (up to a
+        second). */
     std::atomic<bool> finished { false };
 
     int getTransferId() const noexcept { return transferId; }
@@ -50,16 +59,31 @@ public:
     bool hasOverrun() const noexcept { return overrun.load(); }
 
 private:
+    /** A track source's channel as its reader thread sees it. Until the recording starts, the
+        newest run of samples is held back, so samples that arrive before the transport's start
+        block are not lost. */
+    struct SourceFeed
+    {
+        std::vector<float> held;
+        int64_t heldStart = -1;
+        bool recording = false;
+        int64_t next = -1;                         // stamp after the last recorded sample
+    };
+
+    static constexpr int lateGraceMs = 1000;
+
     Session& session;
     const int sampleRate;
     int transferId = 0;
     std::vector<std::unique_ptr<SpscRing<float>>> rings;
-    std::vector<int64_t> nextStamp;          // track source, per channel (its reader thread)
+    std::vector<std::unique_ptr<SourceFeed>> feeds;   // track source, per channel (its reader thread)
     std::shared_ptr<SourcePipeline> trackSource;
     std::atomic<bool> overrun { false };
 
     void run() override;
     void takeSourceSamples (int chan, int64_t stamp, const float* samples, int n);
+    void hold (SourceFeed& feed, int64_t stamp, const float* samples, int n);
+    void record (int chan, int64_t stamp, const float* samples, int n);
     void sendCmd (int cmd, juce::int64 start);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioStreamSend)

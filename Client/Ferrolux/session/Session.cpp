@@ -459,12 +459,17 @@ void Session::reset (int type)
     if (type == 1)
         sender->purgeAudio();
 
-    rebuildStream();
-
-    if (connectionState == 2)
     {
-        sendClientInfo();
-        sendCodec();
+        // The server hears of the new epoch before any of its audio: the audio thread, which
+        // feeds the encoders, waits for this lock.
+        const juce::ScopedLock sl (audioLock);
+        rebuildStream();
+
+        if (connectionState == 2 && ! holdStreamStartForJob())
+        {
+            sendClientInfo();
+            sendCodec();
+        }
     }
 
     sendActionMessage (SessionText::sessionReset);
@@ -563,7 +568,7 @@ AudioLinkState Session::getAudioLinkState (int position) const
         state = audioLinks[(size_t) position];
     }
 
-    if (! isPlayingNow())
+    if (! isPlayingNow() && ! isBouncingNow())
         return { 0.0f, 0.0f, false, false, state.analogAvailable };
 
     return state;
@@ -572,6 +577,17 @@ AudioLinkState Session::getAudioLinkState (int position) const
 bool Session::isServerJobActive() const noexcept
 {
     return jobActive.load() || jobOverride.load() || ftrtActive.load();
+}
+
+bool Session::holdStreamStartForJob()
+{
+    // The send path drops a new epoch's CLIENT_INFO and SET_CODEC while a job runs, and the
+    // server would then never confirm the stream: the epoch is started again when the job ends.
+    if (! isServerJobActive())
+        return false;
+
+    streamStartHeld = true;
+    return true;
 }
 
 juce::String Session::getTimeWarning() const

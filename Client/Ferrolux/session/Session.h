@@ -326,8 +326,10 @@ private:
     std::atomic<bool> codecConfirmed { false };
     std::atomic<bool> jobActive { false };
     std::atomic<bool> jobOverride { false };
+    std::atomic<bool> streamStartHeld { false };   // a new epoch's stream messages waited for a job
     std::atomic<bool> destroying { false };
     bool connectQueuedAtStart = false;               // M
+    std::atomic<bool> connecting { false };        // a connect job is running
     std::atomic<bool> standaloneWrapper { false };
     bool logicHost = false;
     juce::String wrapperTypeName, hostDescription;
@@ -432,6 +434,8 @@ private:
     // Connecting (P) and losing the link (S)
     void connectFailed (const juce::String& text);
     void handleConnectionLost();
+    void discardAudioEvents();
+    void forgetConnectionFigures();
     void handleGrantTimeout();
     void sendWriteFailed();
     void closeLink();
@@ -484,6 +488,7 @@ private:
     void applyMarker (const StreamMarker& marker) noexcept;
     bool queueMarker (StreamMarker marker);
     void sampleInboundLevels();
+    int getInboundFillsMs (std::array<double, SessionConst::maxChannels>& fills);
     double streamClockMs() const noexcept;
     bool isBouncingNow() const noexcept;
     void sendMessage (std::shared_ptr<ClientAudio::msg_base> msg, bool immediate);
@@ -499,10 +504,13 @@ private:
     std::array<AudioStreamSend*, SessionConst::maxChannels + 1> audioCaptures {};   // audio lock
     int numAudioCaptures = 0;                      // audio lock
     bool captureWasPlaying = false;                // A
+    int64_t captureEndPosition = 0;                // A: DAW position after the last playing block
     bool jobWasActive = false, fileJobsSeen = false, capturesRunningSeen = false, capturesSeen = false;   // S
     int resetCountAtJobStart = 0;                  // S
     void createFileStore();
+    bool computeJobActive();
     void updateJobState();
+    bool holdStreamStartForJob();
     void startBounceJob (std::shared_ptr<ClientAudio::msg_base> request);
     void tickFiles();
     void releaseEndedSends();

@@ -17,7 +17,14 @@ void Session::connectFailed (const juce::String& text)
 
 void Session::connectToServer()
 {
-    if (destroying || connectionState.load() != 0 || isConnected())
+    // One connect at a time, whoever queued it: a second job would log in again and open a
+    // second link over the first.
+    if (destroying || connecting.exchange (true))
+        return;
+
+    const struct Done { std::atomic<bool>& flag; ~Done() { flag = false; } } done { connecting };
+
+    if (connectionState.load() != 0 || isConnected())
         return;
 
     setStatusText (SessionText::authorizing);
@@ -181,6 +188,39 @@ void Session::stopTimers()
     grantTimer->stopTimer();
 }
 
+void Session::forgetConnectionFigures()
+{
+    // S. What one connection measured says nothing about the next one.
+    {
+        const juce::ScopedLock sl (audioLock);   // the audio thread writes it only while granted
+        downlinkUnderflow = false;
+    }
+
+    uplinkUnderflow = false;
+    uplinkLevelMs = 0.0;
+
+    for (auto& level : inboundLevelMs)
+        level = 0.0;
+
+    haveRoundTrip = false;
+    roundTripMs = 0.0;
+    idleSecs = 0;
+    removalSecs = 0;
+    idleReceivedMs = 0;
+    idleRemovalDone = false;
+}
+
+void Session::discardAudioEvents()
+{
+    // The audio thread raises events only while granted, and it checks that under the audio
+    // lock: once the lock has been passed with the state at 0, nothing of the lost connection
+    // can arrive later, and what is queued dies with it.
+    const juce::ScopedLock sl (audioLock);
+    AudioEvent event;
+
+    while (audioEvents.next (event)) {}
+}
+
 void Session::handleGrantTimeout()
 {
     if (connectionState.load() != 1)
@@ -195,15 +235,27 @@ void Session::handleConnectionLost()
     if (connectionState.exchange (0) == 0 && ! sender->isStarted())
         return;   // already handled
 
+    discardAudioEvents();
+    bool lostBeforeGrant = false;
+
     {
         const juce::ScopedLock sl (sessionLock);
 
         if (statusText == SessionText::connected)
             statusText = SessionText::notConnected;
+        else
+            lostBeforeGrant = statusText == SessionText::connecting;
     }
+
+    // A link that ends before the server has answered is a failed connect: the status must not
+    // stay "Connecting..." beside an enabled connect button.
+    if (lostBeforeGrant && ! destroying)
+        connectFailed (SessionText::serverUnavailable);
 
     stopTimers();
     pingOutstanding = false;
+    streamStartHeld = false;
+    forgetConnectionFigures();
 
     if (! destroying)
         reset (0);

@@ -353,12 +353,11 @@ void Session::sendQueueSize()
     auto msg = newMessage (Msg::QUEUE_SIZE);
     auto* m = msg->mutable_queue_size();
 
-    const auto rate = juce::jmax (1.0, dawSampleRate.load());
+    std::array<double, SessionConst::maxChannels> fills {};
+    const auto count = getInboundFillsMs (fills);
 
-    const auto readPos = streamReadPosition.load();
-
-    for (int ch = 0; ch < juce::jlimit (0, SessionConst::maxChannels, inbound.getNumChannels()); ++ch)
-        m->add_queue_ms ((double) juce::jmax ((int64_t) 0, inbound.getWritePosition (ch) - readPos) * 1000.0 / rate);
+    for (int ch = 0; ch < count; ++ch)
+        m->add_queue_ms (fills[(size_t) ch]);
 
     send (msg);
 }
@@ -472,7 +471,9 @@ void Session::dispatch (const Msg& msg)
         case Msg::AUDIO_FILE_STATUS:
         case Msg::AUDIO_FILE_PROPERTY:
         case Msg::AUDIO_FILE_PEAKS:
-            return cfsMgr->handleMessage (msg);
+            cfsMgr->handleMessage (msg);
+            updateJobState();   // a bounce or an upload may have started or ended
+            return;
         case Msg::COMPLETE_BOUNCE:  return handleCompleteBounce();
         case Msg::IDLE_STATUS:      return handleIdleStatus (msg);
         default:
@@ -740,7 +741,9 @@ void Session::handleAudioLinkInd (const Msg& msg)
 {
     const auto& m = msg.audio_link_ind();
 
-    if (! juce::isPositiveAndBelow (m.index(), SessionConst::maxAudioLinkIndex) || isServerJobActive())
+    // A bounce streams through the rack too, so its link readings are shown; other jobs hold them.
+    if (! juce::isPositiveAndBelow (m.index(), SessionConst::maxAudioLinkIndex)
+        || (isServerJobActive() && ! isBouncingNow()))
         return;
 
     AudioLinkState state;
@@ -816,8 +819,10 @@ void Session::handleCompleteBounce()
     juce::Logger::writeToLog (" bounce complete, resetting");
     ++bounceCompletions;
     cfsMgr->clearBounceFlags();
+    computeJobActive();   // the bounce no longer holds the stream messages of this reset
     reset (1);
     bounceSinceReset = true;   // the bounce that just ended counts for the next resume
+    updateJobState();
     sendActionMessage (SessionText::postBounceRestore);
 }
 

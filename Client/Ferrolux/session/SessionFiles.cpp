@@ -24,7 +24,15 @@ public:
         return owner.options.sink != nullptr ? 0 : owner.sender->purgeFileData (transferId);
     }
 
-    void postToSession (std::function<void()> work) override { owner.post (std::move (work)); }
+    void postToSession (std::function<void()> work) override
+    {
+        // The manager's work on the session thread may end an upload: the job flag follows.
+        owner.post ([this, w = std::move (work)]
+        {
+            w();
+            owner.updateJobState();
+        });
+    }
 
     juce::String getSetting (const juce::String& key) override { return owner.settings.getValue (key); }
 
@@ -93,6 +101,19 @@ void Session::tickFiles()
     updateJobState();
 }
 
+bool Session::computeJobActive()
+{
+    bool captures;
+
+    {
+        const juce::ScopedLock sl (sessionLock);
+        captures = ! streamSends.empty() || ! finishedCaptures.empty();
+    }
+
+    jobActive = cfsMgr->isBouncing() || cfsMgr->hasUploadJob() || captures;
+    return jobActive.load();
+}
+
 void Session::updateJobState()
 {
     // S. Faster-than-real-time keeps its own edges; these are the file store's jobs and the
@@ -136,9 +157,14 @@ void Session::updateJobState()
         return;
     }
 
-    // The live stream restarts cleanly after the job, unless a reset already ran meanwhile.
-    if (connectionState.load() == 2 && resetCount.load() == resetCountAtJobStart)
+    // The live stream restarts cleanly after the job, unless a reset already ran meanwhile and
+    // reached the server.
+    if (connectionState.load() == 2 && ! isServerJobActive()
+        && (resetCount.load() == resetCountAtJobStart || streamStartHeld.load()))
+    {
+        streamStartHeld = false;
         reset (0);
+    }
 }
 
 //==============================================================================
@@ -307,11 +333,20 @@ void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInput
             capture->startPosition = std::max<int64_t> (0, position);
 
         if (stopped && capture->startPosition.load() >= 0)
+        {
+            capture->stopPosition = captureEndPosition;
             capture->finished = true;
+        }
+
+        if (nowPlaying && capture->startPosition.load() >= 0)
+            capture->playedSamples += buffer.getNumSamples();
 
         if (nowPlaying && capture->isDaw())
             capture->pushDawBlock (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
     }
+
+    if (nowPlaying)
+        captureEndPosition = std::max<int64_t> (0, position) + buffer.getNumSamples();
 }
 
 //==============================================================================

@@ -113,18 +113,22 @@ void Session::rebuildStream()
 
 void Session::changeCodec()
 {
-    {
-        const juce::ScopedLock sl (audioLock);
-        configureStreamPaths();
-        newEpoch();
-    }
+    const juce::ScopedLock sl (audioLock);   // as in reset(): SET_CODEC goes before the epoch's audio
+    configureStreamPaths();
+    newEpoch();
 
-    sendCodec();
+    if (! holdStreamStartForJob())
+        sendCodec();
 }
 
 void Session::reflow()
 {
+    const juce::ScopedLock sl (audioLock);
     newEpoch();
+
+    if (holdStreamStartForJob())
+        return;
+
     sendAudioCmd (3);
     sendClientInfo();
     sendCodec();
@@ -229,7 +233,7 @@ void Session::handleAudioEvent (const AudioEvent& event)
 
         case Type::ftrtStop:
             // The render is over: start the live stream afresh unless a reset already did.
-            if (resetCount.load() == resetCountAtFtrtStart)
+            if (resetCount.load() == resetCountAtFtrtStart || streamStartHeld.exchange (false))
                 reset (0);
             break;
 
@@ -244,16 +248,31 @@ void Session::handleAudioEvent (const AudioEvent& event)
     }
 }
 
+int Session::getInboundFillsMs (std::array<double, SessionConst::maxChannels>& fills)
+{
+    // A reset on another thread replaces the receive channels under the audio lock, so they
+    // are read under it too.
+    const auto rate = juce::jmax (1.0, dawSampleRate.load());
+    const juce::ScopedLock sl (audioLock);
+    const auto readPos = streamReadPosition.load();
+    const auto count = juce::jlimit (0, SessionConst::maxChannels, inbound.getNumChannels());
+
+    for (int ch = 0; ch < count; ++ch)
+        fills[(size_t) ch] = (double) juce::jmax ((int64_t) 0, inbound.getWritePosition (ch) - readPos) * 1000.0 / rate;
+
+    return count;
+}
+
 void Session::sampleInboundLevels()
 {
     if (! isPlayingNow() || streamState.load() != 2 || isBouncingNow())
         return;
 
-    const auto rate = juce::jmax (1.0, dawSampleRate.load());
-    const auto readPos = streamReadPosition.load();
+    std::array<double, SessionConst::maxChannels> fills {};
+    const auto count = getInboundFillsMs (fills);
 
-    for (int ch = 0; ch < juce::jmin (inbound.getNumChannels(), SessionConst::maxChannels); ++ch)
-        inboundLevelMs[(size_t) ch] = (double) juce::jmax ((int64_t) 0, inbound.getWritePosition (ch) - readPos) * 1000.0 / rate;
+    for (int ch = 0; ch < count; ++ch)
+        inboundLevelMs[(size_t) ch] = fills[(size_t) ch];
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "SourceAudioIntf.pb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,10 +49,24 @@ SourcePipeline::SourcePipeline (int numChannels, double sRate, double dRate)
 
 SourcePipeline::~SourcePipeline() = default;
 
-void SourcePipeline::setCaptureTap (std::function<void (int, int64_t, const float*, int)> tap)
+void SourcePipeline::addCaptureTap (const void* owner, CaptureTap tap)
 {
     std::lock_guard<std::mutex> sl (tapLock);
-    captureTap = std::move (tap);
+    removeCaptureTapLocked (owner);
+    captureTaps.emplace_back (owner, std::move (tap));
+}
+
+void SourcePipeline::removeCaptureTap (const void* owner)
+{
+    std::lock_guard<std::mutex> sl (tapLock);
+    removeCaptureTapLocked (owner);
+}
+
+void SourcePipeline::removeCaptureTapLocked (const void* owner)
+{
+    captureTaps.erase (std::remove_if (captureTaps.begin(), captureTaps.end(),
+                                       [owner] (const auto& t) { return t.first == owner; }),
+                       captureTaps.end());
 }
 
 void SourcePipeline::write (Ring& ring, int64_t stamp, const float* samples, int n)
@@ -87,8 +102,8 @@ void SourcePipeline::push (int chan, int64_t stamp, const float* samples, int n)
     {
         std::lock_guard<std::mutex> sl (tapLock);
 
-        if (captureTap != nullptr)
-            captureTap (chan, stamp, samples, n);
+        for (auto& tap : captureTaps)
+            tap.second (chan, stamp, samples, n);
     }
 
     auto& ring = *channels[(size_t) chan];

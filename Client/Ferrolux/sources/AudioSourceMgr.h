@@ -42,9 +42,14 @@ public:
     /** The stamp after the newest sample of the channel that lags most (0 before any). Any thread. */
     int64_t getEnd() const noexcept;
 
-    /** Receives every run of samples as it arrives, before any rate conversion (captures).
-        Called on L. Any thread. */
-    void setCaptureTap (std::function<void (int chan, int64_t stamp, const float* samples, int n)> tap);
+    using CaptureTap = std::function<void (int chan, int64_t stamp, const float* samples, int n)>;
+
+    /** Hands every run of samples, as it arrives and before any rate conversion, to the tap of
+        each capture of this source (called on L). A capture adds its own tap and removes only
+        that one, so a newer capture of the same source keeps recording when an older one ends.
+        removeCaptureTap waits for a running call. Any thread. */
+    void addCaptureTap (const void* owner, CaptureTap tap);
+    void removeCaptureTap (const void* owner);
 
 private:
     struct Ring
@@ -63,9 +68,10 @@ private:
     int64_t capacity = 0, mask = 0;
     std::vector<std::unique_ptr<Ring>> channels;
     std::mutex tapLock;
-    std::function<void (int, int64_t, const float*, int)> captureTap;
+    std::vector<std::pair<const void*, CaptureTap>> captureTaps;
 
     void write (Ring& ring, int64_t stamp, const float* samples, int n);
+    void removeCaptureTapLocked (const void* owner);
 
     JUCE_DECLARE_NON_COPYABLE (SourcePipeline)
 };

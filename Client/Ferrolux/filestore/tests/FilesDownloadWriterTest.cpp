@@ -62,6 +62,42 @@ TEST (DownloadWriter, CompleteDownloadReplacesTheFileWithItsPeaksAndTimeReferenc
     EXPECT_LT (peaks->channels[0][1].min, -0.5f);
 }
 
+TEST (DownloadWriter, EveryDepthAndLayoutComesBackBitExactInItsOwnFormat)
+{
+    struct Case { int channels, bits; bool isFloat; };
+    const Case cases[] = { { 2, 16, false }, { 1, 24, false }, { 2, 32, false }, { 2, 32, true }, { 3, 32, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " channels, " + juce::String (c.bits) + (c.isFloat ? " bit float" : " bit integer"));
+        TempFolder temp;
+        auto target = temp.dir.getChildFile ("take.wav");
+        auto audio = StandinFileStore::makeTone (c.channels, 48000, c.bits, 20000, c.isFloat);
+        DownloadWriter writer (target, audio.numFrames(), 0);
+
+        for (auto& block : blocksOf (audio))
+            ASSERT_TRUE (writer.addBlock (block.data(), block.size()));
+
+        ASSERT_TRUE (writer.finish());
+
+        auto back = readAudioFile (target);
+        ASSERT_TRUE (back.has_value());
+        EXPECT_EQ (back->format.isFloat, c.isFloat);
+        EXPECT_EQ (back->format.bitsPerSample, c.bits);
+        EXPECT_EQ (back->format.numChannels, c.channels);
+        EXPECT_TRUE (back->samples == audio.samples);
+
+        // Read as floats, the loudest sample lies where the tone's peak is, not near zero.
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (target), true));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> floats (c.channels, 20000);
+        reader->read (&floats, 0, 20000, 0, true, true);
+        EXPECT_GT (floats.getMagnitude (0, 0, 20000), 0.5f);
+        EXPECT_LE (floats.getMagnitude (0, 0, 20000), 1.0f);
+    }
+}
+
 TEST (DownloadWriter, ShortOrBrokenDownloadsLeaveNoPartAndKeepTheEarlierFile)
 {
     auto audio = StandinFileStore::makeTone (2, 48000, 16, 96000);

@@ -497,3 +497,191 @@ TEST (FilesSession, OneCaptureIsAStampedFileInTheRootAndAReleasedCaptureSendsNoE
     EXPECT_EQ (ends, 0);
     EXPECT_FALSE (f.store.findAudio (path).has_value());
 }
+
+namespace
+{
+    /** Float samples of one channel of a stored capture. */
+    std::vector<float> channelOf (const StandinFileStore::Audio& a, int ch)
+    {
+        std::vector<float> out;
+
+        for (int64_t i = 0; i < a.numFrames(); ++i)
+        {
+            float v;
+            std::memcpy (&v, &a.samples[(size_t) (i * a.format.numChannels + ch)], sizeof (v));
+            out.push_back (v);
+        }
+
+        return out;
+    }
+
+    float sourceSample (int64_t stamp, int source) { return (float) (((stamp * 7 + source * 13) % 2001) - 1000) / 1024.0f; }
+
+    SourceAudio::msg_base sourceBlock (int64_t stamp, int n, int source)
+    {
+        SourceAudio::msg_base audio;
+        audio.set_id (SourceAudio::msg_base::AUDIO);
+        audio.mutable_audio()->set_daw_sample_number (stamp);
+
+        for (int i = 0; i < n; ++i)
+            audio.mutable_audio()->add_samples (sourceSample (stamp + i, source));
+
+        return audio;
+    }
+
+    juce::String storedPathEndingWith (StandinFileStore& store, const juce::String& ending)
+    {
+        for (auto& path : store.storedPaths())
+            if (path.endsWith (ending))
+                return path;
+
+        return {};
+    }
+}
+
+TEST (FilesSession, TrackSourcesRunningEarlyOrLateAreCapturedCompleteAndAligned)
+{
+    SessionFixture f;
+    f.connect();
+    auto& session = f.session();
+    session.prepare (48000.0, 256, 2, 2);
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+
+    // "Early" delivers each block before the DAW processes it, "Late" one block after.
+    TrackSource early, late;
+    ASSERT_TRUE (early.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    early.sendRegistration ("Early", 1, 48000.0);
+    ASSERT_TRUE (f.waitFor ([&] { return early.replies.load() == 1; }));
+    ASSERT_TRUE (late.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    late.sendRegistration ("Late", 1, 48000.0);
+    ASSERT_TRUE (f.waitFor ([&] { return late.replies.load() == 1 && sources->getConnectedSources().size() == 2; }));
+    const auto connected = sources->getConnectedSources();
+    auto earlyPipe = connected[0].pipeline, latePipe = connected[1].pipeline;
+
+    session.startCapture ({ { "Early", 1, 48000 }, { "Late", 1, 48000 } });
+
+    const int n = 256;
+    const int64_t origin = 96000, start = origin + 2 * n, stop = origin + 12 * n;
+    const auto deliver = [&] (TrackSource& source, const std::shared_ptr<SourcePipeline>& pipe, int64_t stamp, int id)
+    {
+        source.send (sourceBlock (stamp, n, id));
+        return f.waitFor ([&] { return pipe->getEnd() >= stamp + n; });
+    };
+
+    for (int b = 0; b < 15; ++b)
+    {
+        const auto p = origin + b * n;
+        ASSERT_TRUE (deliver (early, earlyPipe, p, 1));
+
+        juce::AudioBuffer<float> buffer (2, n);
+        buffer.clear();
+        session.processBlock (buffer, { true, p >= start && p < stop, p, false });
+
+        if (b > 0)
+            ASSERT_TRUE (deliver (late, latePipe, p - n, 2));
+    }
+
+    juce::String earlyPath, latePath;
+    ASSERT_TRUE (f.waitFor ([&]
+    {
+        earlyPath = storedPathEndingWith (f.store, "/Early.wav");
+        latePath = storedPathEndingWith (f.store, "/Late.wav");
+        return earlyPath.isNotEmpty() && latePath.isNotEmpty();
+    }));
+
+    std::vector<float> wantEarly, wantLate;
+
+    for (auto s = start; s < stop; ++s)
+    {
+        wantEarly.push_back (sourceSample (s, 1));
+        wantLate.push_back (sourceSample (s, 2));
+    }
+
+    const auto earlyAudio = f.store.findAudio (earlyPath);
+    const auto lateAudio = f.store.findAudio (latePath);
+    ASSERT_TRUE (earlyAudio.has_value() && lateAudio.has_value());
+    EXPECT_EQ (earlyAudio->startSample, start);
+    EXPECT_EQ (lateAudio->startSample, start);
+    EXPECT_TRUE (channelOf (*earlyAudio, 0) == wantEarly) << earlyAudio->numFrames() << " frames";
+    EXPECT_TRUE (channelOf (*lateAudio, 0) == wantLate) << lateAudio->numFrames() << " frames";
+    session.clearCaptures();
+}
+
+TEST (FilesSession, ACaptureStartedRightAfterTheLastOneOfTheSameSourceRecords)
+{
+    SessionFixture f;
+    f.connect();
+    auto& session = f.session();
+    session.prepare (48000.0, 256, 2, 2);
+    auto* sources = session.getAudioSourceMgr();
+    sources->startListening();
+
+    TrackSource vox;
+    ASSERT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+    vox.sendRegistration ("Vox", 1, 48000.0);
+    ASSERT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
+    auto pipeline = sources->getConnectedSources().at (0).pipeline;
+    SessionTestAccess access (session);
+    ActionRecorder sessionActions;
+    session.addActionListener (&sessionActions);
+
+    const int n = 256;
+    int64_t p = 48000;
+    const auto play = [&] (int blocks, bool playing)
+    {
+        for (int b = 0; b < blocks; ++b, p += n)
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            buffer.clear();
+            session.processBlock (buffer, { true, playing, p, false });
+            vox.send (sourceBlock (p, n, 3));
+            ASSERT_TRUE (f.waitFor ([&] { return pipeline->getEnd() >= p + n; }));
+        }
+    };
+
+    session.startCapture ({ { "Vox", 1, 48000 } });
+    play (1, false);
+    play (4, true);
+    play (1, false);
+
+    // The next take starts before the session thread has let the first capture go: no message
+    // loop runs, so no tick comes meanwhile. (It waits for the next second, which names the file.)
+    const auto firstName = juce::Time::getCurrentTime().formatted ("%S");
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while ((session.hasStreamSends() || juce::Time::getCurrentTime().formatted ("%S") == firstName)
+           && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (2);
+
+    ASSERT_FALSE (session.hasStreamSends());
+    session.startCapture ({ { "Vox", 1, 48000 } });
+    access.tick();
+    const auto secondStart = p + n;
+    play (1, false);
+    play (6, true);
+    play (1, false);
+
+    juce::StringArray voxFiles;
+    ASSERT_TRUE (f.waitFor ([&]
+    {
+        voxFiles.clear();
+        for (auto& path : f.store.storedPaths())
+            if (path.startsWith ("Vox-"))
+                voxFiles.add (path);
+        return voxFiles.size() == 2 && f.store.findAudio (voxFiles[1]).has_value();
+    }));
+
+    std::optional<StandinFileStore::Audio> second;
+
+    for (auto& path : voxFiles)
+        if (auto audio = f.store.findAudio (path); audio.has_value() && audio->startSample == secondStart)
+            second = audio;
+
+    ASSERT_TRUE (second.has_value());
+    EXPECT_EQ (second->numFrames(), 6 * n);
+    EXPECT_EQ (channelOf (*second, 0).front(), sourceSample (secondStart, 3));
+    EXPECT_TRUE (sessionActions.messages.contains ("capture finished:Vox"));
+    session.removeActionListener (&sessionActions);
+    session.clearCaptures();
+}

@@ -3,6 +3,7 @@
 
 #include "testing/SessionTestAccess.h"
 #include "testing/SessionTestSupport.h"
+#include "testing/StreamSessionAccess.h"
 
 #include "StandinServer.h"
 #include "StandinWebsite.h"
@@ -80,6 +81,15 @@ namespace
         {
             return pumpUntil ([&] { return actions.texts.contains (text); }, ms);
         }
+
+        juce::AudioBuffer<float>& buffer512()
+        {
+            audio.setSize (2, 512, false, false, true);
+            audio.clear();
+            return audio;
+        }
+
+        juce::AudioBuffer<float> audio;
     };
 }
 
@@ -412,4 +422,138 @@ TEST_F (ConnectTest, DestroyingTheSessionEndsAConnectInProgress)
 
     processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
     session().addActionListener (&actions);
+}
+
+//==============================================================================
+// What belongs to one connection ends with it.
+
+namespace
+{
+    /** Polls without running the message loop, so no tick is posted meanwhile. */
+    bool waitWithoutTicks (const std::function<bool()>& condition, int ms = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (2);
+
+        return condition();
+    }
+}
+
+TEST_F (ConnectTest, AudioEventsOfALostConnectionAreNotHandledInTheNext)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    // The transport starts in the last block before the server closes; no tick reports it.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    session().processBlock (buffer, { true, true, 48000, false });
+    server.closeClient();
+    ASSERT_TRUE (waitWithoutTicks ([&] { return session().getConnectionState() == 0 && ! access->getSender().isStarted(); }));
+
+    // Stopped while disconnected, then connected again and ticking.
+    session().processBlock (buffer, { true, false, 48512, false });
+    server.clear();
+    connect();
+    ASSERT_TRUE (waitState (2));
+    access->tick();
+    access->tick();
+    ASSERT_TRUE (server.waitFor (Msg::QUEUE_SIZE, 3000));
+    pump (100);
+
+    EXPECT_TRUE (server.messages (Msg::START_PLAYBACK).empty());
+
+    for (const auto& r : server.messages (Msg::PLAYBACK_STATUS))
+        EXPECT_FALSE (r.msg.playback_status().playing());
+
+    EXPECT_EQ (session().getConnectionState(), 2);
+}
+
+TEST_F (ConnectTest, ALinkLostBeforeTheGrantIsAFailedConnect)
+{
+    struct Case { const char* name; std::function<void (StandinServer&)> fault; };
+    const Case cases[] =
+    {
+        { "the server closes", [] (StandinServer& s) { s.closeClient(); } },
+        { "a framing fault", [] (StandinServer& s) { s.sendRaw (StandinServer::frame ("xyz", 0x0BADF00D)); } },
+    };
+
+    server.setAnswer (StandinServer::Answer::never);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        actions.texts.clear();
+        logs->clear();
+        server.clear();
+
+        connect();
+        ASSERT_TRUE (server.waitFor (Msg::CONN_REQ, 5000));
+        ASSERT_TRUE (waitState (1));
+        EXPECT_EQ (session().getStatusText(), "Connecting to audio server...");
+
+        c.fault (server);
+        ASSERT_TRUE (waitAction ("connect failed"));
+        EXPECT_EQ (session().getStatusText(), "Audio server is currently unavailable");
+        EXPECT_TRUE (logs->contains (" session, connect, Audio server is currently unavailable"));
+        ASSERT_TRUE (waitState (0));
+        ASSERT_TRUE (pumpUntil ([&] { return ! session().isConnected() && ! access->getSender().isStarted(); }, 3000));
+    }
+}
+
+TEST_F (ConnectTest, WhatAConnectionMeasuredEndsWithIt)
+{
+    session().getUserSettings().setValue ("enableIdleTimeout", "yes");
+    session().setDelaySize (2);   // 340 ms: a short way to the first shortfall
+    server.setPingDelay (std::chrono::milliseconds (600));
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { return session().roundTripMs.load() >= 550.0; }, 5000));
+
+    ASSERT_TRUE (server.sendIdleStatus (3000, 60));
+    ASSERT_TRUE (pumpUntil ([&] { return session().getTimeWarning().contains ("idle"); }, 3000));
+
+    // The server returns no audio: once the stream has waited one latency, the output runs short.
+    double clock = 1.0;
+    for (int64_t p = 0; p < 48000 * 5 && ! session().downlinkUnderflow.load(); p += 512)
+    {
+        SessionStreamTestAccess::setClock (session(), clock += 512 * 1000.0 / 48000.0);
+        session().processBlock (buffer512(), { true, true, p, false });
+        pump (1);
+    }
+
+    ASSERT_TRUE (session().downlinkUnderflow.load());
+
+    server.closeClient();
+    ASSERT_TRUE (waitState (0));
+    ASSERT_TRUE (waitAction ("server disconnected"));
+    EXPECT_FALSE (session().downlinkUnderflow.load());
+    EXPECT_EQ (session().getTimeWarning(), "");
+    EXPECT_EQ (session().roundTripMs.load(), 0.0);
+
+    // The next connection's first round trip stands alone.
+    server.setPingDelay (std::chrono::milliseconds (100));
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { return session().roundTripMs.load() > 0.0; }, 5000));
+    EXPECT_LT (session().roundTripMs.load(), 400.0);
+    EXPECT_EQ (session().getTimeWarning(), "");
+}
+
+TEST_F (ConnectTest, OverlappingConnectJobsMakeOneConnection)
+{
+    // Two clicks while the login is slow: both jobs are queued before either connects.
+    site.setDelay (StandinWebsite::Endpoint::login, std::chrono::milliseconds (300));
+    connect();
+    connect();
+    ASSERT_TRUE (waitState (2));
+    ASSERT_TRUE (pumpUntil ([&] { return session().getThreadPool().getNumJobs() == 0; }, 8000));
+    pump (300);
+
+    EXPECT_EQ (server.getConnectionCount(), 1);
+    EXPECT_EQ (site.getRequests ("wp-json/xqj/v1/user").size(), 1u);
+    EXPECT_EQ (session().getConnectionState(), 2);
+    EXPECT_EQ (server.messages (Msg::CONN_REQ).size(), 1u);
 }

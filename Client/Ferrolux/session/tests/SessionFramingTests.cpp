@@ -6,6 +6,9 @@
 #include "link/FramedConnection.h"
 #include "StandinServer.h"
 
+#include <boost/asio/ip/tcp.hpp>
+#include <thread>
+
 using namespace sessiontest;
 
 namespace
@@ -219,6 +222,33 @@ TEST (FramedLink, DisconnectNotifiesOnceOrNotAtAllAsAsked)
     EXPECT_FALSE (nowhere.connectToSocket ("127.0.0.1", 0, 6000));        // invalid port
     EXPECT_FALSE (nowhere.connectToSocket ("no such host.invalid", 47300, 2000));
     EXPECT_EQ (nowhere.made.load(), 0);
+}
+
+TEST (FramedLink, ConnectsFromTwoThreadsAtOnceLeaveOneWorkingLink)
+{
+    // A listener that accepts but never answers: each connect completes quickly, so the two
+    // threads overlap in the connect and in starting the reader.
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::acceptor listener (io, asio::ip::tcp::endpoint (asio::ip::make_address ("127.0.0.1"), 0));
+    listener.listen (1024);
+    const auto port = listener.local_endpoint().port();
+
+    for (int round = 0; round < 50; ++round)
+    {
+        SCOPED_TRACE (round);
+        TestLink link;
+        std::atomic<int> ready { 0 };
+        const auto attempt = [&] { ++ready; while (ready.load() < 2) {} link.connectToSocket ("127.0.0.1", port, 2000); };
+        std::thread a (attempt), b (attempt);
+        a.join();
+        b.join();
+
+        EXPECT_TRUE (link.isConnected());
+        ASSERT_TRUE (waitFor ([&] { return link.made.load() >= 1; }, 2000));
+        link.disconnect (-1, juce::InterprocessConnection::Notify::no);
+        EXPECT_FALSE (link.isConnected());
+    }
 }
 
 //==============================================================================

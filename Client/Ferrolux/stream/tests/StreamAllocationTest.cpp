@@ -5,6 +5,8 @@
 #include "stream/SpscRing.h"
 #include "stream/tests/StreamTestSignals.h"
 #include "infra/UserSettings.h"
+#include "plugin/MainProcessor.h"
+#include "testing/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -103,4 +105,51 @@ TEST (StreamAllocation, audioThreadCallsNeverAllocate)
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (lost.load(), 0);
     EXPECT_GT (markers, 0u); // the run really went through the marker path
+}
+
+// A host that switches processing off may call reset() on its processing thread. There it must
+// neither allocate nor log: the stream reset runs on the message thread instead. From the
+// message thread it runs at once, as before.
+TEST (StreamAllocation, aHostResetOnTheAudioThreadIsLeftToTheMessageThread)
+{
+    juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    auto processor = std::make_unique<MainProcessor> (sessiontest::optionsIn (folder.getFile()));
+    processor->prepareToPlay (48000.0, 256);
+    auto& log = processor->getSession().getLogger();
+
+    std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+    log.setTap ([&] (const juce::String& line)
+    {
+        if (line.contains (" reset, type: 1"))
+            ++(juce::MessageManager::existsAndIsCurrentThread() ? onMessageThread : elsewhere);
+    });
+
+    size_t allocations = 0;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+
+        CountingAllocator::Scope scope;
+        processor->reset();
+        allocations = CountingAllocator::getCount();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (elsewhere.load(), 0);
+    EXPECT_TRUE (sessiontest::pumpUntil ([&] { return onMessageThread.load() == 1; }, 2000));
+
+    processor->reset();
+    EXPECT_EQ (onMessageThread.load(), 2);
+    sessiontest::pump (120);
+    EXPECT_EQ (onMessageThread.load(), 2);   // the request ran once
+    EXPECT_EQ (elsewhere.load(), 0);
+
+    log.setTap (nullptr);
+    processor.reset();
+    folder.getFile().deleteRecursively();
 }

@@ -3,7 +3,9 @@
 // rack's gain, encode) and back into the host's output.
 
 #include "stream/AudioEncoders.h"
+#include "filestore/tests/FilesTestSupport.h"
 #include "plugin/MainProcessor.h"
+#include "StandinFileStore.h"
 #include "testing/SessionTestSupport.h"
 #include "StandinAudioEcho.h"
 #include "StandinServer.h"
@@ -130,7 +132,7 @@ namespace
 
             PlayState play;
             play.hasPosition = true;
-            play.isPlaying = true;
+            play.isPlaying = playing;
             play.timeInSamples = position;
             session().processBlock (buffer, play);
 
@@ -153,6 +155,7 @@ namespace
         double rate;
         int block, channels;
         double clockMs = 1.0, sinceTickMs = 0.0;
+        bool playing = true;
     };
 
     struct Recorded
@@ -337,4 +340,167 @@ TEST (StreamLoopback, sixteenChannelsAt96kHzForAMinute)
     EXPECT_LT (memoryPeak - memoryBefore, (size_t) 64 << 20);
     EXPECT_LT (maxQueued, 10000);
     RecordProperty ("memory_growth_bytes", std::to_string (memoryPeak - memoryBefore));
+}
+
+namespace
+{
+    /** The loopback with the stand-in server's file store, and a host that keeps playing a signal
+        that 24-bit FLAC carries exactly, as a function of the timeline position. */
+    struct JobLoopback : Loopback
+    {
+        JobLoopback() : Loopback (48000, 64, 2, 2)
+        {
+            attachFileStore (server, store);
+        }
+
+        static float input (int ch, int64_t p) { return (float) ((p * 37 + ch * 1001) % 4093 - 2046) / 8192.0f; }
+
+        void run (int blocks)
+        {
+            for (int b = 0; b < blocks; ++b, position += block)
+            {
+                // While streaming, the host waits for the echo as a real-time one would get it.
+                if (session().getStreamState() == 2 && ! session().isServerJobActive())
+                    waitForReturn (Access::streamPosition (session()));
+
+                runBlock (position, input);
+            }
+        }
+
+        /** Runs blocks at the pace of a real host until the stream is in state 2 again; false
+            after a second. */
+        bool runUntilStreaming()
+        {
+            const auto blockTime = std::chrono::microseconds ((int64_t) (block * 1.0e6 / rate));
+
+            for (int64_t done = 0; done < (int64_t) rate; done += block)
+            {
+                if (session().getStreamState() == 2)
+                    return true;
+
+                run (1);
+                std::this_thread::sleep_for (blockTime);
+            }
+
+            return session().getStreamState() == 2;
+        }
+
+        /** Runs until the returned audio has carried `samples` samples of the input and counts
+            the output samples that are not the exact echo (the input one latency before, times
+            the rack's gain of 1/8; silence while the new epoch is younger than the latency). */
+        int64_t mismatchesOver (int64_t samples)
+        {
+            const auto latency = session().getLatencySamples();
+            int64_t mismatches = 0;
+
+            for (int64_t p = Access::streamPosition (session()); p < latency + samples; p = Access::streamPosition (session()))
+            {
+                if (session().getStreamState() != 2 || ! waitForReturn (p))
+                    return -1;
+
+                run (1);
+
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const auto host = position - block + i;
+                        const auto want = p + i < latency ? 0.0f
+                                        : (float) (std::lrint (quantiseSample (input (ch, host - latency), 24) * 0.125) / 8388608.0);
+                        mismatches += buffer.getSample (ch, i) != want ? 1 : 0;
+                    }
+            }
+
+            return mismatches;
+        }
+
+        StandinFileStore store { [this] (std::shared_ptr<Msg> m) { server.send (*m); } };
+        int64_t position = 0;
+    };
+}
+
+TEST (StreamLoopback, afterABounceAnUploadOrACaptureTheStreamIsExactAgainWithinASecond)
+{
+    enum class Job { bounce, upload, capture };
+    const std::pair<Job, const char*> cases[] = { { Job::bounce, "bounce" }, { Job::upload, "upload with a reset" },
+                                                  { Job::capture, "capture with a reset" } };
+
+    for (const auto& [job, name] : cases)
+    {
+        SCOPED_TRACE (name);
+        JobLoopback l;
+        ASSERT_TRUE (l.connectWithRack());
+        l.run (20);
+        auto& session = l.session();
+
+        if (job == Job::bounce)
+        {
+            // COMPLETE_BOUNCE resets the stream itself.
+            l.store.completeBouncesAtOnce = false;
+            session.sendStartBounce (48000, 24, 2, 0, 1);
+            ASSERT_TRUE (sessiontest::pumpUntil ([&] { return session.getCFSMgr().getNode ("Bounces/Bounce 1.wav").isValid(); }, 5000));
+            l.run (40);
+            while (l.store.stepBounce()) {}
+            ASSERT_TRUE (sessiontest::pumpUntil ([&] { return session.bounceCompletions.load() == 1; }, 5000));
+        }
+        else if (job == Job::upload)
+        {
+            // A reset while the upload runs ("Reset Stream"): its stream messages wait for the job.
+            const auto local = l.folder.getFile().getChildFile ("take.wav");
+            ASSERT_TRUE (writeAudioFile (local, StandinFileStore::makeTone (2, 48000, 24, 48000 * 30), false));
+            session.getCFSMgr().queueUpload (local.getFullPathName(), "take.wav");
+            Access::tick (session);
+            ASSERT_TRUE (session.isServerJobActive());
+            session.reset (1);
+            ASSERT_TRUE (session.isServerJobActive());
+            ASSERT_TRUE (sessiontest::pumpUntil ([&] { l.run (1); return l.store.findAudio ("take.wav").has_value(); }, 20000));
+        }
+        else
+        {
+            session.startCapture ({ { "DAW", 2, 48000 } });
+            l.playing = false;
+            l.run (2);
+            l.playing = true;
+            l.run (20);
+            session.reset (1);
+            l.run (20);
+            l.playing = false;
+            l.run (1);
+            ASSERT_TRUE (sessiontest::pumpUntil ([&] { return ! session.hasStreamSends(); }, 5000));
+            l.playing = true;
+            session.clearCaptures();   // the SOURCE tab has seen the file
+        }
+
+        // The job ends with the next tick at the latest; within a second of audio after it the
+        // stream is back, and every returned sample is exact.
+        ASSERT_TRUE (sessiontest::pumpUntil ([&] { l.run (1); return ! session.isServerJobActive(); }, 5000));
+        EXPECT_TRUE (l.runUntilStreaming()) << "stream state " << session.getStreamState();
+        EXPECT_EQ (l.mismatchesOver (12000), 0);
+        EXPECT_EQ (l.echo.getBadPackets(), 0);
+    }
+}
+
+TEST (StreamLoopback, aBounceShowsTheAudioLinkLevelsWithTheTransportStopped)
+{
+    JobLoopback l;
+    ASSERT_TRUE (l.connectWithRack());
+    auto& session = l.session();
+    l.playing = false;
+    l.run (4);
+
+    // Stopped and no bounce: only the analog flag shows.
+    ASSERT_TRUE (l.server.sendAudioLinkInd (0, 0.5f, 0.25f, true, false, true));
+    ASSERT_TRUE (sessiontest::pumpUntil ([&] { l.run (1); return session.getAudioLinkState (0).analogAvailable; }, 5000));
+    EXPECT_EQ (session.getAudioLinkState (0).levelLeft, 0.0f);
+
+    l.store.completeBouncesAtOnce = false;
+    session.sendStartBounce (48000, 24, 2, 0, 1);
+    ASSERT_TRUE (sessiontest::pumpUntil ([&] { return session.getCFSMgr().getNode ("Bounces/Bounce 1.wav").isValid(); }, 5000));
+    ASSERT_TRUE (session.isServerJobActive());
+
+    ASSERT_TRUE (l.server.sendAudioLinkInd (1, 0.75f, 0.5f, false, true, true));
+    EXPECT_TRUE (sessiontest::pumpUntil ([&] { l.run (1); return session.getAudioLinkState (1).levelLeft == 0.75f; }, 5000));
+    const auto link = session.getAudioLinkState (1);
+    EXPECT_EQ (link.levelRight, 0.5f);
+    EXPECT_TRUE (link.overRight);
+    EXPECT_EQ (session.getAudioLinkState (0).levelLeft, 0.5f);   // the earlier reading, now shown
 }

@@ -573,6 +573,51 @@ TEST (StreamSession, everyTickReportsTheFillOfEachReceiveChannel)
     EXPECT_EQ (f.echo->queueSizeValues(), 2);
 }
 
+// Resets from another thread replace the receive channels while the session thread's tick reads
+// their fill and the audio thread streams. Run under ThreadSanitizer this shows any access that
+// the audio lock does not cover; in a plain build it must at least survive.
+TEST (StreamSession, resetsWhileTheTickAndTheAudioThreadRunAreSafe)
+{
+    StreamFixture f (48000, 64, 2, 2);
+    f.autoTick = false;
+    f.grant();
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        for (int64_t pos = 0; ! stop; pos += f.block)
+        {
+            f.runBlock (nullptr, pos);
+            std::this_thread::sleep_for (std::chrono::microseconds (500));   // about the pace of a real host
+        }
+    });
+    std::thread resets ([&]
+    {
+        for (int i = 0; i < 300; ++i)
+            f.session().reset (i % 2);
+        stop = true;
+    });
+
+    while (! stop)
+        Access::tick (f.session());
+
+    resets.join();
+    audio.join();
+    EXPECT_EQ (f.session().getConnectionState(), 2);
+
+    // Every report names both receive channels: none caught the channels while they were replaced.
+    int reports = 0, incomplete = 0;
+
+    for (auto& m : f.echo->messagesOf (Msg::QUEUE_SIZE))
+    {
+        ++reports;
+        incomplete += m->queue_size().queue_ms_size() != 2 ? 1 : 0;
+    }
+
+    EXPECT_GT (reports, 10);
+    EXPECT_EQ (incomplete, 0);
+}
+
 TEST (StreamSession, theWatchdogPausesAndTheNextBlockResumes)
 {
     struct Case { const char* host; bool confirm; double sinceResetMs; bool pauses; };
