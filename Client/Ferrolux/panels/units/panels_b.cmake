@@ -15,6 +15,7 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PYE_LIM.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SM_C2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SPL_VIT.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SSL_FUSION.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SSL_GCOMP.cpp
     ${CMAKE_CURRENT_LIST_DIR}/STR_1660.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TT_CL1B.cpp
@@ -24,7 +25,8 @@ target_sources(ferrolux_shared PRIVATE
 add_executable(panel_b_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/UnitPanelSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LinkPairsTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/PanelMetersTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PanelMetersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PanelPicturesTest.cpp)
 target_link_libraries(panel_b_tests PRIVATE ferrolux_test_support ferrolux_imagelist ferrolux_test_main ferrolux_warnings)
 target_compile_definitions(panel_b_tests PRIVATE
     FERROLUX_TEST_IMAGESET_DIR="${CMAKE_BINARY_DIR}/imageset"
