@@ -8,7 +8,7 @@ packages=(
     libopus-dev libflac-dev libwavpack-dev libzita-resampler-dev libboost-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth openbox
+    xvfb xauth openbox xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "panels/framework/FrameMaths.h"
 
+#include "infra/SafeNames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -110,4 +112,70 @@ int unlitBarHeight (int barHeight, float level) noexcept
 int steppedOffset (int index, float step) noexcept
 {
     return saturatingInt (static_cast<double> (static_cast<float> (index) * step));
+}
+
+int frameForMeterLevel (double value, int numFrames) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    return frameForLevel (static_cast<float> (std::clamp (value, 0.0, 1.0)), numFrames);
+}
+
+std::uint32_t maskForMeterValue (double value, MaskSource source) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    switch (source)
+    {
+        case MaskSource::truncated:
+            return static_cast<std::uint32_t> (saturatingInt (value));
+
+        case MaskSource::viaSingle:
+        {
+            // A double beyond single precision's range has no float to become.
+            constexpr auto top = static_cast<double> (std::numeric_limits<float>::max());
+            const auto single = static_cast<float> (std::clamp (value, -top, top));
+            return static_cast<std::uint32_t> (saturatingInt (static_cast<double> (single)));
+        }
+
+        case MaskSource::low32Of64:
+            return static_cast<std::uint32_t> (static_cast<std::uint64_t> (toInt64Sat (value)) & 0xffffffffu);
+    }
+
+    return 0;
+}
+
+namespace
+{
+    /** 1 + the highest set bit among bits 0..numBits - 1 of mask, or 0. */
+    int highestLitCount (std::uint64_t mask, int numBits) noexcept
+    {
+        for (int bit = std::clamp (numBits, 0, 64) - 1; bit >= 0; --bit)
+            if (((mask >> bit) & 1u) != 0)
+                return bit + 1;
+
+        return 0;
+    }
+}
+
+int frameForSegmentMask (std::uint32_t mask, int numFrames) noexcept
+{
+    return highestLitCount (mask, std::min (numFrames - 1, 32));
+}
+
+int frameForSegmentMask (double value, int numFrames, MaskSource source) noexcept
+{
+    return frameForSegmentMask (maskForMeterValue (value, source), numFrames);
+}
+
+int frameForStack (double value, int numFrames) noexcept
+{
+    if (numFrames < 1 || std::isnan (value))
+        return 0;
+
+    const auto bits = static_cast<std::uint64_t> (toInt64Sat (value));
+    const auto c = highestLitCount (bits, numFrames);
+    return frameForLevel (static_cast<float> (c) / static_cast<float> (numFrames), numFrames);
 }

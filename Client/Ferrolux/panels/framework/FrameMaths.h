@@ -29,6 +29,30 @@ int frameForStep (double value) noexcept;
     floor (v * frames + 0.5) limited to 0..frames, then limited to frames - 1. */
 int frameForNormalised (float normalisedValue, int numFrames) noexcept;
 
+/** Frame of a level meter for a meter value: clamped to 0..1 while still a double (so no
+    value from the server is out of range for single precision), then frameForLevel. */
+int frameForMeterLevel (double value, int numFrames) noexcept;
+
+/** How a meter value becomes the integer whose bits light a segment meter. */
+enum class MaskSource : std::uint8_t
+{
+    truncated,   // the value truncated toward zero, saturating at the int range
+    viaSingle,   // the same after the value passed through single precision
+    low32Of64    // the low 32 bits of the value truncated to a 64-bit integer (saturating)
+};
+
+/** The bits of a meter value by one of the sources above; NaN gives 0. */
+std::uint32_t maskForMeterValue (double value, MaskSource source) noexcept;
+
+/** Frame of a segment meter: 1 + the highest set bit among bits 0..frames - 2, else 0; so
+    frame k shows the first k segments lit. */
+int frameForSegmentMask (std::uint32_t mask, int numFrames) noexcept;
+int frameForSegmentMask (double value, int numFrames, MaskSource source = MaskSource::truncated) noexcept;
+
+/** Frame of a stack meter of N frames: c = 1 + the highest set bit among bits 0..N - 1 of
+    the value truncated to a 64-bit integer (0 when none), shown as the level c / N. */
+int frameForStack (double value, int numFrames) noexcept;
+
 /** Bit mask of lamps from a meter value: its integer part, without sign. */
 std::uint32_t lampMaskFromValue (double value) noexcept;
 

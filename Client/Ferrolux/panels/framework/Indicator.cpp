@@ -3,11 +3,13 @@
 #include "panels/framework/EquipImages.h"
 #include "panels/framework/FrameMaths.h"
 
-Indicator::Indicator (int meterIndexToUse, const juce::String& imageFile, int numFrames, juce::RangedAudioParameter* parameterToFollow)
+Indicator::Indicator (int meterIndexToUse, const juce::String& imageFile, int numFrames,
+                      juce::RangedAudioParameter* parameterToFollow, bool inverted)
     : meterIndex (meterIndexToUse),
       filmstrip (EquipImages::loadEquipmentImage (imageFile)),
       frameCount (juce::jmax (1, numFrames)),
-      parameter (parameterToFollow)
+      parameter (parameterToFollow),
+      invert (inverted)
 {
     if (filmstrip.isValid())
     {
@@ -25,7 +27,7 @@ Indicator::Indicator (int meterIndexToUse, const juce::String& imageFile, int nu
     if (parameter != nullptr)
     {
         parameter->addListener (this);
-        currentFrame = frameForNormalised (parameter->getValue(), frameCount);
+        currentFrame = frameForParameter (parameter->getValue());
     }
 }
 
@@ -63,7 +65,7 @@ void Indicator::paint (juce::Graphics& g)
 
 void Indicator::parameterValueChanged (int, float newValue)
 {
-    const auto frame = frameForNormalised (newValue, frameCount);
+    const auto frame = frameForParameter (newValue);
 
     if (currentFrame.exchange (frame) == frame)
         return;
@@ -72,4 +74,9 @@ void Indicator::parameterValueChanged (int, float newValue)
         repaint();
     else
         repaintLater.triggerAsyncUpdate();
+}
+
+int Indicator::frameForParameter (float normalisedValue) const noexcept
+{
+    return frameForNormalised (invert ? 1.0f - normalisedValue : normalisedValue, frameCount);
 }

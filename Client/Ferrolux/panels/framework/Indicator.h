@@ -11,7 +11,10 @@ class Indicator : public juce::Component,
                   public juce::AudioProcessorParameter::Listener
 {
 public:
-    Indicator (int meterIndex, const juce::String& imageFile, int numFrames, juce::RangedAudioParameter* parameterToFollow = nullptr);
+    /** With a parameter to follow it shows that parameter's state by itself (inverted: the
+        opposite state, for a lamp lit while its switch is off). */
+    Indicator (int meterIndex, const juce::String& imageFile, int numFrames,
+               juce::RangedAudioParameter* parameterToFollow = nullptr, bool inverted = false);
     ~Indicator() override;
 
     /** Shows frame v x (N - 1) for v clamped to 0..1, halves away from zero; NaN shows 0. */
@@ -34,6 +37,7 @@ public:
 
 private:
     void storeFrame (int frame);
+    int frameForParameter (float normalisedValue) const noexcept;
 
     juce::Image filmstrip;
     int frameHeight = 0;
@@ -42,6 +46,7 @@ private:
     std::atomic<int> currentFrame { 0 };
     std::vector<juce::Image> frames;
     juce::RangedAudioParameter* parameter = nullptr;
+    bool invert = false;
 
     // Repaints for changes that arrive on other threads.
     struct RepaintLater : public juce::AsyncUpdater

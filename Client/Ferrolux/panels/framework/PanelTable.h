@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <variant>
 
 /*  Panel tables: the plain rows an equipment panel is described by. No JUCE types, so a
-    model's whole front fits in a constexpr array in its .cpp, and a test can walk every
+    model's whole front fits in constexpr arrays in its .cpp, and a test can walk every
     table against the catalogue and the stand-in image list.
+
+    A panel's rows form one sequence in drawing order (later rows lie on top): controls,
+    meters and lamps mixed as the front needs them.
 */
 
 /** Which widget a control row builds. */
@@ -14,13 +19,25 @@ enum class PanelWidgetKind : std::uint8_t
     discrete,       // SliderDiscrete: a stepped knob, frame = the integer value
     switchDiscrete, // SwitchDiscrete: a multi-position switch stepping on each click
     twoState,       // SwitchCustom: off above on in one image
-    textBox         // SliderTextBox: a number box with increment and decrement buttons
+    textBox,        // SliderTextBox: a number box with increment and decrement buttons
+    led,            // LED bound to nothing (the panel lights it); index is -1
+    stepButton      // push button (normal above pressed) that steps the control of `index`
+                    // by one, from frames - 1 or above back to 0; bound to nothing itself
 };
 
+/** Row flags, or-ed together. */
+namespace PanelFlag
+{
+    /** Built and bound to its parameter, but never added to the panel and never placed. */
+    inline constexpr std::uint8_t hidden = 1;
+    /** Shows its state only: mouse clicks pass through to whatever lies beneath. */
+    inline constexpr std::uint8_t ignoresMouse = 2;
+}
+
 /** One control: parameter index in the unit's list, widget, image below the equipment
-    image folder, frame count (ignored by twoState and textBox), position on the background
-    and, when not zero, a size that replaces the widget's natural one (one frame, or half
-    the two-state image). */
+    image folder, frame count (ignored by twoState, textBox and led; for a step button the
+    number of steps of the control it steps), position on the parent, flags and, when not
+    zero, a size that replaces the widget's natural one. */
 struct PanelControl
 {
     int index;
@@ -29,12 +46,24 @@ struct PanelControl
     int frames;
     int x;
     int y;
+    std::uint8_t flags = 0;
     int w = 0;
     int h = 0;
 };
 
-/** One filmstrip meter: it shows frame round (v x (frames - 1)) of meter value
-    meterIndex clamped to 0..1. */
+/** How a filmstrip meter turns a meter value into a frame (see FrameMaths.h). */
+enum class PanelMeterRule : std::uint8_t
+{
+    level,             // 0..1 over the frames
+    segmentMask,       // 1 + highest lit bit of the integer part (bits 0..frames - 2)
+    segmentMaskSingle, // the same, the value passing through single precision first
+    segmentMask64,     // the same on the low 32 bits of the 64-bit integer part
+    stack              // c = 1 + highest lit bit among bits 0..frames - 1, shown as c / frames
+};
+
+/** One filmstrip meter (an Indicator). It shows meter value meterIndex by its rule, or,
+    when follows is a parameter index, that parameter's state (inverted: the opposite), in
+    which case the meter index is not read. */
 struct PanelMeter
 {
     int meterIndex;
@@ -42,4 +71,19 @@ struct PanelMeter
     int frames;
     int x;
     int y;
+    PanelMeterRule rule = PanelMeterRule::level;
+    int follows = -1;
+    bool inverted = false;
 };
+
+using PanelRow = std::variant<PanelControl, PanelMeter>;
+
+/** A left/right link pair by parameter index: the left-channel control first. */
+struct PanelPair
+{
+    int left;
+    int right;
+};
+
+/** A list of parameter indices: a radio group, or the linkable controls in link order. */
+using PanelIndexList = std::span<const int>;

@@ -1,21 +1,31 @@
 #include "panels/framework/PanelWidgets.h"
 
-#include "session/Equip.h"
+#include "panels/framework/EquipComp.h"
+#include "panels/framework/EquipImages.h"
+#include "panels/framework/FrameMaths.h"
 #include "panels/framework/Indicator.h"
-#include "session/Session.h"
+#include "panels/framework/LED.h"
 #include "panels/framework/SliderContinuous.h"
 #include "panels/framework/SliderDiscrete.h"
 #include "panels/framework/SliderTextBox.h"
 #include "panels/framework/SwitchCustom.h"
 #include "panels/framework/SwitchDiscrete.h"
+#include "session/Equip.h"
+#include "session/Session.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
 {
-    std::unique_ptr<juce::Component> makeWidget (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const PanelControl& row)
+    juce::String imageName (const char* image)
     {
-        const juce::String image (row.image != nullptr ? row.image : "");
+        return image != nullptr ? juce::String (image) : juce::String();
+    }
+
+    std::unique_ptr<juce::Component> makeControl (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const PanelControl& row)
+    {
+        const auto image = imageName (row.image);
 
         switch (row.kind)
         {
@@ -24,101 +34,345 @@ namespace
             case PanelWidgetKind::switchDiscrete: return std::make_unique<SwitchDiscrete> (tree, id, image, row.frames);
             case PanelWidgetKind::twoState:       return std::make_unique<SwitchCustom> (tree, id, image);
             case PanelWidgetKind::textBox:        return std::make_unique<SliderTextBox> (tree, id);
+            case PanelWidgetKind::led:            return std::make_unique<LED> (image);
+            case PanelWidgetKind::stepButton:     break;
         }
 
         return {};
     }
 
-    juce::Point<int> naturalSize (const juce::Component& c)
+    /** A push button drawn from one image: normal above pressed, sized to one half. */
+    std::unique_ptr<juce::ImageButton> makeStepButton (const PanelControl& row, const juce::String& name)
     {
-        if (auto* slider = dynamic_cast<const SliderCustom*> (&c))
-            return { slider->getFrameWidth(), slider->getFrameHeight() };
+        auto button = std::make_unique<juce::ImageButton> (name);
+        const auto image = EquipImages::loadEquipmentImage (imageName (row.image));
+        const auto normal = EquipImages::topHalf (image);
+        const auto pressed = EquipImages::bottomHalf (image);
+        button->setImages (true, false, true,
+                           normal, 1.0f, juce::Colours::transparentBlack,
+                           juce::Image(), 1.0f, juce::Colours::transparentBlack,
+                           pressed, 1.0f, juce::Colours::transparentBlack);
+        return button;
+    }
 
-        if (auto* sw = dynamic_cast<const SwitchCustom*> (&c))
-            return { sw->getImage().getWidth(), sw->getImage().getHeight() / 2 };
+    juce::RangedAudioParameter* parameterAt (const AudioParameter::ParamList& params, int index)
+    {
+        if (index < 0)
+            throw std::out_of_range ("panel row with a negative parameter index");
 
-        return { 80, 40 };
+        auto* parameter = params.at ((size_t) index);
+
+        if (parameter == nullptr)
+            throw std::out_of_range ("panel row without a parameter");
+
+        return parameter;
+    }
+
+    /** The control name of a parameter: its name after the unit name and ": ". */
+    juce::String controlName (const juce::RangedAudioParameter& parameter)
+    {
+        const auto name = parameter.getName (256);
+        return name.contains (": ") ? name.fromFirstOccurrenceOf (": ", false, false) : name;
+    }
+
+    std::vector<PanelRow> joined (std::span<const PanelControl> controls, std::span<const PanelMeter> meters)
+    {
+        std::vector<PanelRow> rows (controls.begin(), controls.end());
+        rows.insert (rows.end(), meters.begin(), meters.end());
+        return rows;
     }
 }
 
-PanelWidgets::PanelWidgets (juce::Component& panelToUse,
-                            Session& session,
-                            const AudioParameter::ParamList& params,
-                            std::span<const PanelControl> controlTable,
-                            std::span<const PanelMeter> meterTable)
-    : panel (panelToUse),
-      controlRows (controlTable.begin(), controlTable.end()),
-      meterRows (meterTable.begin(), meterTable.end())
+struct PanelWidgets::StepListener : public juce::Button::Listener
 {
-    auto& tree = session.getParameterTree();
+    explicit StepListener (PanelWidgets& o) : owner (o) {}
 
-    for (const auto& row : controlRows)
+    void buttonClicked (juce::Button* button) override
     {
-        if (row.index < 0)
-            throw std::out_of_range ("panel control with a negative parameter index");
-
-        auto* parameter = params.at ((size_t) row.index);
-
-        if (parameter == nullptr)
-            throw std::out_of_range ("panel control without a parameter");
-
-        controls.push_back (makeWidget (tree, parameter->getParameterID(), row));
+        for (size_t i = 0; i < owner.widgets.size(); ++i)
+            if (owner.widgets[i].get() == button)
+                owner.step (std::get<PanelControl> (owner.rows[i]));
     }
 
-    for (const auto& row : meterRows)
-        meters.push_back (std::make_unique<Indicator> (row.meterIndex, row.image != nullptr ? row.image : "", row.frames));
+    PanelWidgets& owner;
+};
 
-    for (auto& c : controls)
-        panel.addAndMakeVisible (*c);
+PanelWidgets::PanelWidgets (juce::Component& parentToUse,
+                            Session& session,
+                            const AudioParameter::ParamList& params,
+                            std::span<const PanelRow> rowTable)
+    : parent (parentToUse),
+      rows (rowTable.begin(), rowTable.end())
+{
+    build (session, params);
+}
 
-    for (auto& m : meters)
-        panel.addAndMakeVisible (*m);
+PanelWidgets::PanelWidgets (juce::Component& parentToUse,
+                            Session& session,
+                            const AudioParameter::ParamList& params,
+                            std::span<const PanelControl> controls,
+                            std::span<const PanelMeter> meterTable)
+    : parent (parentToUse),
+      rows (joined (controls, meterTable))
+{
+    build (session, params);
+}
+
+void PanelWidgets::build (Session& session, const AudioParameter::ParamList& params)
+{
+    auto& tree = session.getParameterTree();
+    widgets.reserve (rows.size());
+
+    for (const auto& row : rows)
+    {
+        if (const auto* control = std::get_if<PanelControl> (&row))
+        {
+            if (control->kind == PanelWidgetKind::led)
+            {
+                widgets.push_back (makeControl (tree, {}, *control));
+            }
+            else if (control->kind == PanelWidgetKind::stepButton)
+            {
+                // Named as the control it steps; it needs that control's place in the list.
+                auto button = makeStepButton (*control, controlName (*parameterAt (params, control->index)));
+
+                if (stepListener == nullptr)
+                    stepListener = std::make_unique<StepListener> (*this);
+
+                button->addListener (stepListener.get());
+                widgets.push_back (std::move (button));
+            }
+            else
+            {
+                widgets.push_back (makeControl (tree, parameterAt (params, control->index)->getParameterID(), *control));
+            }
+
+            if ((control->flags & PanelFlag::ignoresMouse) != 0)
+                widgets.back()->setInterceptsMouseClicks (false, false);
+        }
+        else
+        {
+            const auto& meter = std::get<PanelMeter> (row);
+            auto* followed = meter.follows >= 0 ? parameterAt (params, meter.follows) : nullptr;
+            auto indicator = std::make_unique<Indicator> (meter.meterIndex, imageName (meter.image), meter.frames, followed, meter.inverted);
+            meters.push_back (indicator.get());
+            widgets.push_back (std::move (indicator));
+        }
+    }
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto* control = std::get_if<PanelControl> (&rows[i]);
+
+        if (control == nullptr || (control->flags & PanelFlag::hidden) == 0)
+            parent.addAndMakeVisible (*widgets[i]);
+    }
 }
 
 PanelWidgets::~PanelWidgets()
 {
-    while (! meters.empty())
+    if (linkedPanel != nullptr)
     {
-        panel.removeChildComponent (meters.back().get());
-        meters.pop_back();
+        for (auto* member : linkedMembers)
+        {
+            if (auto* slider = dynamic_cast<juce::Slider*> (member))
+                slider->removeListener (linkedPanel);
+            else if (auto* button = dynamic_cast<juce::Button*> (member))
+                button->removeListener (linkedPanel);
+        }
+
+        auto isOurs = [this] (juce::Component* c)
+        { return std::find (linkedMembers.begin(), linkedMembers.end(), c) != linkedMembers.end(); };
+
+        std::erase_if (linkedPanel->sliderPairs, [&] (const EquipComp::SliderPair& p) { return isOurs (p.left) || isOurs (p.right); });
+        std::erase_if (linkedPanel->buttonPairs, [&] (const EquipComp::ButtonPair& p) { return isOurs (p.left) || isOurs (p.right); });
     }
 
-    while (! controls.empty())
+    meters.clear();
+
+    while (! widgets.empty())
     {
-        panel.removeChildComponent (controls.back().get());
-        controls.pop_back();
+        if (auto* button = dynamic_cast<juce::Button*> (widgets.back().get()); button != nullptr && stepListener != nullptr)
+            button->removeListener (stepListener.get());
+
+        parent.removeChildComponent (widgets.back().get());
+        widgets.pop_back();
     }
+}
+
+juce::Point<int> PanelWidgets::naturalSize (const juce::Component& c)
+{
+    if (auto* slider = dynamic_cast<const SliderCustom*> (&c))
+        return { slider->getFrameWidth(), slider->getFrameHeight() };
+
+    if (auto* sw = dynamic_cast<const SwitchCustom*> (&c))
+        return { sw->getImage().getWidth(), sw->getImage().getHeight() / 2 };
+
+    if (auto* lamp = dynamic_cast<const LED*> (&c))
+        return { lamp->getLampWidth(), lamp->getLampHeight() };
+
+    if (auto* meter = dynamic_cast<const Indicator*> (&c))
+        return { meter->getFrameWidth(), meter->getFrameHeight() };
+
+    if (auto* button = dynamic_cast<const juce::ImageButton*> (&c))
+    {
+        const auto normal = button->getNormalImage();
+        return { normal.getWidth(), normal.getHeight() };
+    }
+
+    return {};
 }
 
 void PanelWidgets::layout()
 {
-    for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t i = 0; i < rows.size(); ++i)
     {
-        const auto& row = controlRows[i];
-        const auto size = row.w > 0 && row.h > 0 ? juce::Point<int> (row.w, row.h) : naturalSize (*controls[i]);
-        controls[i]->setBounds (row.x, row.y, size.x, size.y);
-    }
+        auto& widget = *widgets[i];
 
-    for (size_t i = 0; i < meters.size(); ++i)
-        meters[i]->setBounds (meterRows[i].x, meterRows[i].y, meters[i]->getFrameWidth(), meters[i]->getFrameHeight());
+        if (const auto* control = std::get_if<PanelControl> (&rows[i]))
+        {
+            if ((control->flags & PanelFlag::hidden) != 0)
+                continue;
+
+            const auto size = control->w > 0 && control->h > 0 ? juce::Point<int> (control->w, control->h) : naturalSize (widget);
+            widget.setBounds (control->x, control->y, size.x, size.y);
+        }
+        else
+        {
+            const auto& meter = std::get<PanelMeter> (rows[i]);
+            const auto size = naturalSize (widget);
+            widget.setBounds (meter.x, meter.y, size.x, size.y);
+        }
+    }
 }
 
 void PanelWidgets::refreshMeters (const Equip& unit)
 {
-    for (auto& m : meters)
-        m->setValue ((float) unit.meterValues[m->meterIndex]);
+    size_t k = 0;
+
+    for (const auto& row : rows)
+    {
+        const auto* meter = std::get_if<PanelMeter> (&row);
+
+        if (meter == nullptr)
+            continue;
+
+        auto* indicator = meters[k++];
+
+        if (meter->follows >= 0)
+            continue;
+
+        const auto value = unit.meterValues[meter->meterIndex];
+        const auto frames = indicator->getFrameCount();
+
+        switch (meter->rule)
+        {
+            case PanelMeterRule::level:             indicator->setFrame (frameForMeterLevel (value, frames)); break;
+            case PanelMeterRule::segmentMask:       indicator->setFrame (frameForSegmentMask (value, frames, MaskSource::truncated)); break;
+            case PanelMeterRule::segmentMaskSingle: indicator->setFrame (frameForSegmentMask (value, frames, MaskSource::viaSingle)); break;
+            case PanelMeterRule::segmentMask64:     indicator->setFrame (frameForSegmentMask (value, frames, MaskSource::low32Of64)); break;
+            case PanelMeterRule::stack:             indicator->setFrame (frameForStack (value, frames)); break;
+        }
+    }
 }
 
-juce::Component* PanelWidgets::getControl (int row) const noexcept
+void PanelWidgets::setRadioGroups (std::span<const PanelIndexList> groups)
 {
-    return juce::isPositiveAndBelow (row, (int) controls.size()) ? controls[(size_t) row].get() : nullptr;
+    int id = 1;
+
+    for (const auto& group : groups)
+    {
+        for (const auto index : group)
+            if (auto* button = getButton (index))
+                button->setRadioGroupId (id, juce::sendNotification);
+
+        ++id;
+    }
+}
+
+void PanelWidgets::addLinkPairs (EquipComp& panel,
+                                 std::span<const PanelPair> sliderPairs,
+                                 std::span<const PanelPair> buttonPairs,
+                                 const PanelWidgets* leftMembers)
+{
+    jassert (linkedPanel == nullptr || linkedPanel == &panel);
+    const auto& leftSource = leftMembers != nullptr ? *leftMembers : *this;
+    linkedPanel = &panel;
+
+    for (const auto& pair : sliderPairs)
+    {
+        auto* left = dynamic_cast<juce::Slider*> (leftSource.getControlForIndex (pair.left));
+        auto* right = dynamic_cast<juce::Slider*> (getControlForIndex (pair.right));
+        jassert (left != nullptr && right != nullptr);
+
+        if (left != nullptr && right != nullptr)
+        {
+            panel.sliderPairs.push_back ({ left, right, 0.0f });
+            linkedMembers.insert (linkedMembers.end(), { left, right });
+        }
+    }
+
+    for (const auto& pair : buttonPairs)
+    {
+        auto* left = dynamic_cast<juce::Button*> (leftSource.getControlForIndex (pair.left));
+        auto* right = dynamic_cast<juce::Button*> (getControlForIndex (pair.right));
+        jassert (left != nullptr && right != nullptr);
+
+        if (left != nullptr && right != nullptr)
+        {
+            panel.buttonPairs.push_back ({ left, right, false });
+            linkedMembers.insert (linkedMembers.end(), { left, right });
+        }
+    }
+
+    panel.addLinkListeners();
+}
+
+std::vector<juce::Component*> PanelWidgets::controlsFor (PanelIndexList indices) const
+{
+    std::vector<juce::Component*> found;
+
+    for (const auto index : indices)
+        if (auto* c = getControlForIndex (index))
+            found.push_back (c);
+
+    return found;
+}
+
+void PanelWidgets::step (const PanelControl& row)
+{
+    auto* slider = dynamic_cast<juce::Slider*> (getControlForIndex (row.index));
+
+    if (slider == nullptr)
+        return;
+
+    // Values at or above the last step (the host or a preset can set one the display has
+    // no frame for) wrap to 0 as well.
+    const auto value = slider->getValue();
+    slider->setValue (value >= (double) (row.frames - 1) ? 0.0 : value + 1.0, juce::sendNotification);
+}
+
+bool PanelWidgets::isBound (const PanelRow& row) noexcept
+{
+    const auto* control = std::get_if<PanelControl> (&row);
+    return control != nullptr && control->kind != PanelWidgetKind::led && control->kind != PanelWidgetKind::stepButton;
+}
+
+juce::Component* PanelWidgets::getWidget (int row) const noexcept
+{
+    return juce::isPositiveAndBelow (row, (int) widgets.size()) ? widgets[(size_t) row].get() : nullptr;
+}
+
+const PanelRow* PanelWidgets::getRow (int row) const noexcept
+{
+    return juce::isPositiveAndBelow (row, (int) rows.size()) ? &rows[(size_t) row] : nullptr;
 }
 
 juce::Component* PanelWidgets::getControlForIndex (int parameterIndex) const noexcept
 {
-    for (size_t i = 0; i < controlRows.size(); ++i)
-        if (controlRows[i].index == parameterIndex)
-            return controls[i].get();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (isBound (rows[i]) && std::get<PanelControl> (rows[i]).index == parameterIndex)
+            return widgets[i].get();
 
     return nullptr;
 }
@@ -133,7 +387,7 @@ juce::Button* PanelWidgets::getButton (int parameterIndex) const noexcept
     return dynamic_cast<juce::Button*> (getControlForIndex (parameterIndex));
 }
 
-Indicator* PanelWidgets::getMeter (int row) const noexcept
+Indicator* PanelWidgets::getMeter (int k) const noexcept
 {
-    return juce::isPositiveAndBelow (row, (int) meters.size()) ? meters[(size_t) row].get() : nullptr;
+    return juce::isPositiveAndBelow (k, (int) meters.size()) ? meters[(size_t) k] : nullptr;
 }

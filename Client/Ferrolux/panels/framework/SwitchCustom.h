@@ -17,6 +17,7 @@ public:
 
     const juce::Image& getImage() const noexcept { return image; }
     bool isBound() const noexcept { return attachment != nullptr; }
+    const juce::String& getParameterId() const noexcept { return paramId; }
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 

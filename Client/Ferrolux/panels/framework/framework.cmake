@@ -21,6 +21,7 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/MeterGainComp.cpp
     ${framework_dir}/MyLookAndFeel.cpp
     ${framework_dir}/OverlayDialog.cpp
+    ${framework_dir}/PanelCreation.cpp
     ${framework_dir}/PanelWidgets.cpp
     ${framework_dir}/PopupMenuSupport.cpp
     ${framework_dir}/RadioButton.cpp
@@ -31,7 +32,8 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/SliderTextBox.cpp
     ${framework_dir}/SwitchCustom.cpp
     ${framework_dir}/SwitchDiscrete.cpp
-    ${framework_dir}/TextButtonCustom.cpp)
+    ${framework_dir}/TextButtonCustom.cpp
+    ${framework_dir}/WebLauncher.cpp)
 
 add_executable(framework_tests
     ${framework_dir}/tests/FrameMathsTest.cpp
@@ -46,6 +48,7 @@ add_executable(framework_tests
     ${framework_dir}/tests/MeterGainTest.cpp
     ${framework_dir}/tests/MenuRowTest.cpp
     ${framework_dir}/tests/PanelWidgetsTest.cpp
+    ${framework_dir}/tests/PanelCreationTest.cpp
     ${framework_dir}/tests/TestFixtures.cpp)
 target_link_libraries(framework_tests PRIVATE ferrolux_test_support ferrolux_imagelist ferrolux_test_main ferrolux_warnings)
 # The generated stand-in image set (tools/imagegen) lives here; tests resolve images below it.

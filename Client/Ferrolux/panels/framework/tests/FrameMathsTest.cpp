@@ -139,3 +139,57 @@ TEST (FrameMaths, steppedOffsetsTruncate)
     EXPECT_EQ (steppedOffset (3, 6.7f), 20);
     EXPECT_EQ (steppedOffset (7, 4.0f), 28);
 }
+
+TEST (FrameMaths, meterRulesTurnServerValuesIntoFrames)
+{
+    enum Rule { level, mask, maskSingle, mask64, stack };
+    struct Case { const char* what; Rule rule; double value; int frames; int frame; };
+    const Case cases[] = {
+        { "lamp-row meter",   maskSingle, 5.0, 17, 3 },        { "lamp-row meter", maskSingle, 65536.0, 17, 0 },
+        { "lamp-row meter",   maskSingle, 32768.0, 17, 16 },   { "lamp",           maskSingle, 3.0, 2, 1 },
+        { "lamp",             maskSingle, 2.0, 2, 0 },
+        { "lamp chain",       mask, 0.9, 6, 0 },     { "lamp chain", mask, 1.0, 6, 1 },     { "lamp chain", mask, 3.0, 6, 2 },
+        { "lamp chain",       mask, 5.0, 6, 3 },     { "lamp chain", mask, 16.0, 6, 5 },    { "lamp chain", mask, 31.0, 6, 5 },
+        { "lamp chain",       mask, 32.0, 6, 0 },
+        { "64-bit lamp row",  mask64, 2.9, 17, 2 },  { "64-bit lamp row", mask64, 65535.0, 17, 16 },
+        { "64-bit lamp row",  mask64, 65536.0, 17, 0 },
+        { "64-bit lamp row",  mask64, 4294967296.0 + 5.0, 17, 3 },  // only the low 32 bits count
+        { "stack",            stack, 512.0, 20, 10 },  { "stack", stack, 1024.0, 20, 10 },
+        { "stack",            stack, 524288.0, 20, 19 }, { "stack", stack, 1048576.0, 20, 0 },
+        { "stack",            stack, 1.0, 20, 1 },
+        { "level",            level, 0.5, 90, 45 },  { "level", level, 0.5, 180, 90 },  { "level", level, 0.5, 120, 60 },
+        { "level",            level, 1.5, 90, 89 },  { "level", level, -1.0, 90, 0 },
+        // Server values that are not numbers of the expected kind: no undefined behaviour,
+        // frame 0 or the clamped end.
+        { "NaN level", level, notANumber, 90, 0 },         { "NaN mask", mask, notANumber, 6, 0 },
+        { "NaN single", maskSingle, notANumber, 17, 0 },   { "NaN 64", mask64, notANumber, 17, 0 },
+        { "NaN stack", stack, notANumber, 20, 0 },
+        { "inf level", level, inf, 90, 89 },               { "-inf level", level, -inf, 90, 0 },
+        { "1e300 level", level, 1e300, 90, 89 },           { "1e300 mask", mask, 1e300, 6, 5 },
+        { "1e300 single", maskSingle, 1e300, 17, 16 },     { "1e300 64", mask64, 1e300, 17, 16 },
+        { "1e300 stack", stack, 1e300, 20, 19 },           { "-1e300 stack", stack, -1e300, 20, 0 },
+        { "inf single", maskSingle, inf, 17, 16 },         { "-inf 64", mask64, -inf, 17, 0 },
+        { "-1 mask", mask, -1.0, 6, 5 },                   { "-1 single", maskSingle, -1.0, 17, 16 },
+        { "-1 64", mask64, -1.0, 17, 16 },                 { "-1 stack", stack, -1.0, 20, 19 },
+        { "mask beyond 32 bits", mask, 1e12, 6, 5 },       { "beyond 32 bits single", maskSingle, 1e12, 17, 16 },
+        { "no frames", mask, 7.0, 0, 0 },                  { "one frame", mask, 7.0, 1, 0 },
+        { "no frames stack", stack, 7.0, 0, 0 },           { "no frames level", level, 0.7, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.what << " " << c.value << " of " << c.frames);
+        int frame = -1;
+
+        switch (c.rule)
+        {
+            case level:      frame = frameForMeterLevel (c.value, c.frames); break;
+            case mask:       frame = frameForSegmentMask (c.value, c.frames, MaskSource::truncated); break;
+            case maskSingle: frame = frameForSegmentMask (c.value, c.frames, MaskSource::viaSingle); break;
+            case mask64:     frame = frameForSegmentMask (c.value, c.frames, MaskSource::low32Of64); break;
+            case stack:      frame = frameForStack (c.value, c.frames); break;
+        }
+
+        EXPECT_EQ (frame, c.frame);
+    }
+}

@@ -1,0 +1,70 @@
+#include "panels/units/tests/PanelTestSupport.h"
+
+#include "panels/framework/SliderCustom.h"
+#include "panels/framework/SwitchCustom.h"
+#include "panels/framework/tests/TestFixtures.h"
+
+LogCapture::LogCapture()
+    : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+LogCapture::~LogCapture()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+void LogCapture::logMessage (const juce::String& message)
+{
+    lines.add (message);
+}
+
+std::vector<std::pair<int, int>> sentControls (const RecordingSink& sink)
+{
+    std::vector<std::pair<int, int>> sent;
+
+    for (const auto& r : sink.withId (ClientAudio::msg_base::SET_CONTROL))
+        sent.emplace_back ((int) r.msg->set_control().equip_id(), (int) r.msg->set_control().index());
+
+    return sent;
+}
+
+void moveWidget (juce::Component& widget)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&widget))
+        slider->setValue (slider->getValue() == slider->getMaximum() ? slider->getMinimum() : slider->getMaximum(),
+                          juce::sendNotificationSync);
+    else if (auto* button = dynamic_cast<juce::Button*> (&widget))
+        button->setToggleState (! button->getToggleState(), juce::sendNotificationSync);
+}
+
+juce::String parameterIdOf (const juce::Component* widget)
+{
+    if (auto* slider = dynamic_cast<const SliderCustom*> (widget))
+        return slider->getParameterId();
+
+    if (auto* sw = dynamic_cast<const SwitchCustom*> (widget))
+        return sw->getParameterId();
+
+    return {};
+}
+
+int parameterIndexOf (const EquipComp& panel, const juce::Component* widget)
+{
+    const auto id = parameterIdOf (widget);
+    return id.isEmpty() ? -1 : panel.indexOfParameter (id);
+}
+
+bool saveArtefact (const juce::Image& image, const juce::String& fileName)
+{
+    const auto file = artefactFolder().getChildFile (fileName);
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    juce::PNGImageFormat png;
+    return png.writeImageToStream (image, *stream);
+}
