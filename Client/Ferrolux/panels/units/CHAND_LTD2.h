@@ -3,15 +3,13 @@
 #include "panels/framework/EquipComp.h"
 #include "panels/framework/PanelWidgets.h"
 
-/** The single-channel limiter; two of them in a dual slot link their controls. Message thread. */
+/** The single-channel limiter; two of them in a dual slot link their controls. Message
+    thread. */
 class CHAND_LTD2 : public EquipComp
 {
 public:
-    /** The front picture, below the equipment image folder. */
-    static constexpr const char* backgroundImage = "CHAND_LTD2/ch_ltd2_bg.png";
+    static constexpr auto backgroundFile = "CHAND_LTD2/ch_ltd2_bg.png";
 
-    /** Builds the front over params (the unit's list, in catalogue order); a list too
-        short throws std::out_of_range before anything is shown. */
     CHAND_LTD2 (Session& session, std::shared_ptr<Equip> unit, const AudioParameter::ParamList& params);
 
     void resized() override;

@@ -3,15 +3,13 @@
 #include "panels/framework/EquipComp.h"
 #include "panels/framework/PanelWidgets.h"
 
-/** The compressor with an automatic attack and release switch. Its needle rests until the first meter refresh. Message thread. */
+/** The compressor with an automatic attack and release switch. Its needle rests until the
+    first meter refresh. Message thread. */
 class DBX_165A : public EquipComp
 {
 public:
-    /** The front picture, below the equipment image folder. */
-    static constexpr const char* backgroundImage = "DBX_165A/dbx_165a_bg.jpg";
+    static constexpr auto backgroundFile = "DBX_165A/dbx_165a_bg.jpg";
 
-    /** Builds the front over params (the unit's list, in catalogue order); a list too
-        short throws std::out_of_range before anything is shown. */
     DBX_165A (Session& session, std::shared_ptr<Equip> unit, const AudioParameter::ParamList& params);
 
     void resized() override;

@@ -7,11 +7,8 @@
 class SM_C2 : public EquipComp
 {
 public:
-    /** The front picture, below the equipment image folder. */
-    static constexpr const char* backgroundImage = "SM_C2/sm_c2_bg.jpg";
+    static constexpr auto backgroundFile = "SM_C2/sm_c2_bg.jpg";
 
-    /** Builds the front over params (the unit's list, in catalogue order); a list too
-        short throws std::out_of_range before anything is shown. */
     SM_C2 (Session& session, std::shared_ptr<Equip> unit, const AudioParameter::ParamList& params);
 
     void resized() override;

@@ -6,18 +6,16 @@
 #include "panels/framework/LED.h"
 #include "panels/framework/PanelWidgets.h"
 
-/** The colour processor: eighteen controls on its front and two (Insert, Pre EQ) bound
-    without a widget on show, two segment bars lit by bit masks and two glow lamps over
-    dimmed LEDs whose opacity follows a meter value. Message thread. */
+/** The colour processor: eighteen controls on its front and two (Insert, Pre EQ) bound but
+    not shown, two segment bars lit by bit masks and two glow lamps over dimmed LEDs whose
+    opacity follows a meter value. Message thread. */
 class SSL_FUSION : public EquipComp
 {
 public:
-    /** The front picture, below the equipment image folder. */
-    static constexpr const char* backgroundImage = "SSL_FUSION/fusion_bg.png";
+    static constexpr auto backgroundFile = "SSL_FUSION/fusion_bg.png";
 
-    /** Builds the front over params (the unit's list, in catalogue order); a list too
-        short throws std::out_of_range before anything is shown. The bars show the
-        record's masks at once; the lamps stay dark until the first refresh. */
+    /** The bars show the record's masks at once; the glow lamps stay dark until the first
+        refresh. */
     SSL_FUSION (Session& session, std::shared_ptr<Equip> unit, const AudioParameter::ParamList& params);
 
     void resized() override;
@@ -33,5 +31,7 @@ public:
     LED led2, led3;  // under lamp2 and lamp3
 
 private:
+    void showBarMasks();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SSL_FUSION)
 };

@@ -7,11 +7,8 @@
 class TT_CL1B : public EquipComp
 {
 public:
-    /** The front picture, below the equipment image folder. */
-    static constexpr const char* backgroundImage = "TT_CL1B/tt_cl1b_bg.jpg";
+    static constexpr auto backgroundFile = "TT_CL1B/tt_cl1b_bg.jpg";
 
-    /** Builds the front over params (the unit's list, in catalogue order); a list too
-        short throws std::out_of_range before anything is shown. */
     TT_CL1B (Session& session, std::shared_ptr<Equip> unit, const AudioParameter::ParamList& params);
 
     void resized() override;

@@ -6,43 +6,28 @@ namespace
 {
     using enum PanelWidgetKind;
 
-    constexpr PanelControl controls[] = {
-        //  #  widget          image                           frames    x    y
-        {  0, twoState,       "UA_LA2A/la2a_switch_stack.png",   0,    90,   79 },
-        {  1, continuous,     "UA_LA2A/la2a_knob_90f.png",      90,   225,   51 },
-        {  2, continuous,     "UA_LA2A/la2a_knob_90f.png",      90,   605,   52 },
-        {  3, discrete,       "UA_LA2A/la2a_knob_3f.png",        3,   732,   54 },
-        {  4, twoState,       "UA_LA2A/la2a_switch_stack.png",   0,   442,  126 },
+    constexpr PanelRow rows[] = {
+        //               #  widget          image                           frames    x    y
+        PanelControl {   0, twoState,       "UA_LA2A/la2a_switch_stack.png",   0,    90,   79 },
+        PanelControl {   1, continuous,     "UA_LA2A/la2a_knob_90f.png",      90,   225,   51 },
+        PanelControl {   2, continuous,     "UA_LA2A/la2a_knob_90f.png",      90,   605,   52 },
+        PanelControl {   3, discrete,       "UA_LA2A/la2a_knob_3f.png",        3,   732,   54 },
+        PanelControl {   4, twoState,       "UA_LA2A/la2a_switch_stack.png",   0,   442,  126 },
+        PanelMeter   {   0,                 "UA_LA2A/la2a_meter_180f.png",   180,   396,   70 },
     };
 
-    constexpr PanelMeter meters[] = {
-        { 0, "UA_LA2A/la2a_meter_180f.png", 180,  396,   70 },
-    };
+    constexpr int linkableSliders[] = { 1, 2, 3 };
+    constexpr int linkableButtons[] = { 0, 4 };
 }
 
 UA_LA2A::UA_LA2A (Session& s, std::shared_ptr<Equip> e, const AudioParameter::ParamList& params)
-    : EquipComp (s, std::move (e), backgroundImage),
-      widgets (*this, s, params, controls, meters)
+    : EquipComp (s, std::move (e), backgroundFile),
+      widgets (*this, s, params, rows)
 {
     widgets.refreshMeters (*unit);
 }
 
-void UA_LA2A::resized()
-{
-    widgets.layout();
-}
-
-void UA_LA2A::refreshMeters()
-{
-    widgets.refreshMeters (*unit);
-}
-
-std::vector<juce::Component*> UA_LA2A::getLinkableSliders()
-{
-    return { widgets.getControlForIndex (1), widgets.getControlForIndex (2), widgets.getControlForIndex (3) };
-}
-
-std::vector<juce::Component*> UA_LA2A::getLinkableButtons()
-{
-    return { widgets.getControlForIndex (0), widgets.getControlForIndex (4) };
-}
+void UA_LA2A::resized() { widgets.layout(); }
+void UA_LA2A::refreshMeters() { widgets.refreshMeters (*unit); }
+std::vector<juce::Component*> UA_LA2A::getLinkableSliders() { return widgets.controlsFor (linkableSliders); }
+std::vector<juce::Component*> UA_LA2A::getLinkableButtons() { return widgets.controlsFor (linkableButtons); }

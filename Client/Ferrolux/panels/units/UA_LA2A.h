@@ -3,15 +3,13 @@
 #include "panels/framework/EquipComp.h"
 #include "panels/framework/PanelWidgets.h"
 
-/** The single-channel levelling amplifier; two of them in a dual slot link their controls. Message thread. */
+/** The single-channel levelling amplifier; two of them in a dual slot link their controls.
+    Message thread. */
 class UA_LA2A : public EquipComp
 {
 public:
-    /** The front picture, below the equipment image folder. */
-    static constexpr const char* backgroundImage = "UA_LA2A/la2a_bg.png";
+    static constexpr auto backgroundFile = "UA_LA2A/la2a_bg.png";
 
-    /** Builds the front over params (the unit's list, in catalogue order); a list too
-        short throws std::out_of_range before anything is shown. */
     UA_LA2A (Session& session, std::shared_ptr<Equip> unit, const AudioParameter::ParamList& params);
 
     void resized() override;

@@ -1,5 +1,8 @@
 #include "panels/units/tests/UnitPanelSupport.h"
 
+#include "panels/framework/tests/TestFixtures.h"
+#include "panels/units/tests/PanelTestSupport.h"
+
 #include "panels/framework/MyLookAndFeel.h"
 #include "panels/units/ALT_1567A.h"
 #include "panels/units/ALT_RS124.h"
@@ -8,11 +11,15 @@
 #include "panels/units/DA_FET3.h"
 #include "panels/units/DBX_165A.h"
 #include "panels/units/HD_BG2.h"
+#include "panels/units/IA_LH95.h"
+#include "panels/units/LTL_SB.h"
 #include "panels/units/NEVE_1057.h"
 #include "panels/units/NEVE_1058.h"
 #include "panels/units/NEVE_1064.h"
 #include "panels/units/NEVE_2057.h"
+#include "panels/units/NEVE_33609N.h"
 #include "panels/units/PYE_LIM.h"
+#include "panels/units/RND_MBP.h"
 #include "panels/units/SM_C2.h"
 #include "panels/units/SPL_VIT.h"
 #include "panels/units/SSL_FUSION.h"
@@ -34,30 +41,6 @@ namespace
         Builder build;
         std::vector<double> meterValues;
     };
-
-    juce::Image render (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
-    juce::File artefacts()
-    {
-        juce::File folder (FERROLUX_TEST_ARTEFACT_DIR);
-        folder.createDirectory();
-        return folder;
-    }
-
-    void writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (png.writeImageToStream (image, out));
-    }
 }
 
 // Draws every panel with some meter values into the test-artefact folder, one picture per
@@ -68,11 +51,14 @@ TEST (PanelPictures, everyPanelDrawsItsChildrenInsideItsPicture)
         { "SSL_GCOMP", builder<SSL_GCOMP> ("SSL_GCOMP_1", "SSL_GCOMP"), { 0.6 } },
         { "SM_C2", builder<SM_C2> ("SM_C2_1", "SM_C2"), { 0.2, 0.8 } },
         { "SSL_FUSION", builder<SSL_FUSION> ("SSL_FUSION_1", "SSL_FUSION"), { 0x7f, 0x1fff, 1.0, 0.5 } },
+        { "NEVE_33609N", builder<NEVE_33609N> ("NEVE_33609N_1", "NEVE_33609N"), { 0.5, 0.9 } },
+        { "LTL_SB", builder<LTL_SB> ("LTL_SB_1", "LTL_SB"), { 512.0, 524288.0 } },
         { "UA_LA2A", builder<UA_LA2A> ("UA_LA2A_1", "UA_LA2A"), { 0.7 } },
         { "HD_BG2", builder<HD_BG2> ("HD_BG2_1", "HD_BG2"), { 0.4 } },
         { "DBX_165A", builder<DBX_165A> ("DBX_165A_1", "DBX_165A"), { 0.5 } },
         { "DA_FET3", builder<DA_FET3> ("DA_FET3_1", "DA_FET3"), { 0.3, 0.9 } },
         { "WA_EQPWA", builder<WA_EQPWA> ("WA_EQPWA_1", "WA_EQPWA"), {} },
+        { "RND_MBP", builder<RND_MBP> ("RND_MBP_1", "RND_MBP"), { 1.0, 255.0, 4096.0, 65535.0 } },
         { "NEVE_1057", builder<NEVE_1057> ("NEVE_1057_1", "NEVE_1057"), {} },
         { "NEVE_1058", builder<NEVE_1058> ("NEVE_1058_1", "NEVE_1058"), {} },
         { "NEVE_1064", builder<NEVE_1064> ("NEVE_1064_1", "NEVE_1064"), {} },
@@ -84,13 +70,12 @@ TEST (PanelPictures, everyPanelDrawsItsChildrenInsideItsPicture)
         { "ALT_RS124", builder<ALT_RS124> ("ALT_RS124_1", "ALT_RS124"), { 0.35 } },
         { "TT_CL1B", builder<TT_CL1B> ("TT_CL1B_1", "TT_CL1B"), { 0.5 } },
         { "SPL_VIT", builder<SPL_VIT> ("SPL_VIT_1", "SPL_VIT"), { 0.5, 0.75 } },
+        { "IA_LH95", builder<IA_LH95> ("IA_LH95_1", "IA_LH95"), {} },
         { "ALT_1567A", builder<ALT_1567A> ("ALT_1567A_1", "ALT_1567A"), {} },
     };
 
     MyLookAndFeel lookAndFeel;
     std::vector<juce::Image> drawn;
-    const auto folder = artefacts().getChildFile ("panels-i-b");
-    folder.createDirectory();
 
     for (const auto& p : pictures)
     {
@@ -110,8 +95,8 @@ TEST (PanelPictures, everyPanelDrawsItsChildrenInsideItsPicture)
             EXPECT_TRUE (panel.getLocalBounds().contains (child->getBounds())) << child->getBounds().toString();
         }
 
-        auto image = render (panel);
-        writePng (image, folder.getChildFile (juce::String (p.model) + ".png"));
+        auto image = renderComponent (panel);
+        EXPECT_TRUE (savePicture (image, juce::String (p.model) + ".png"));
         drawn.push_back (image);
         panel.setLookAndFeel (nullptr);
     }
@@ -135,5 +120,5 @@ TEST (PanelPictures, everyPanelDrawsItsChildrenInsideItsPicture)
         y += image.getHeight() + 8;
     }
 
-    writePng (sheet, folder.getChildFile ("sheet.png"));
+    EXPECT_TRUE (savePicture (sheet, "sheet.png"));
 }

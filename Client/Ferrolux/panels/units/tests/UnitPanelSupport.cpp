@@ -1,21 +1,7 @@
 #include "panels/units/tests/UnitPanelSupport.h"
 
-#include <cstdlib>
-
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-namespace
-{
-    // The panels find the generated images through the program's own override.
-    const bool imageFolderSet = []
-    {
-        ::setenv ("FERROLUX_COMMON_DATA_DIR", FERROLUX_TEST_IMAGESET_DIR, 0);
-        return true;
-    }();
-}
+#include "panels/framework/tests/TestFixtures.h"
+#include "panels/units/tests/PanelTestSupport.h"
 
 namespace unitpanels
 {
@@ -42,16 +28,20 @@ namespace unitpanels
     {
         std::vector<double> values;
 
-        for (int row = 0; row < widgets.getNumControls(); ++row)
-            values.push_back (valueOf (widgets.getControl (row)));
+        for (int row = 0; row < widgets.getNumRows(); ++row)
+            values.push_back (valueOf (widgets.getWidget (row)));
 
         return values;
     }
 
+    bool savePicture (const juce::Image& image, const juce::String& name)
+    {
+        artefactFolder().getChildFile ("panel-pictures").createDirectory();
+        return saveArtefact (image, "panel-pictures/" + name);
+    }
+
     void settle()
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        pumpMessages (1);
     }
 }

@@ -53,8 +53,11 @@ namespace unitpanels
     /** Moves a control as a user would: a slider to v, a button to v != 0, listeners told. */
     void moveTo (juce::Component* widget, double v);
 
-    /** Every control row's value, in row order. */
+    /** Every row's value, in row order (-1 for a row that is no control). */
     std::vector<double> snapshot (const PanelWidgets& widgets);
+
+    /** Writes a picture into the test-artefact folder's "panel-pictures" folder. */
+    bool savePicture (const juce::Image& image, const juce::String& name);
 
     /** Lets pending async notifications run. */
     void settle();

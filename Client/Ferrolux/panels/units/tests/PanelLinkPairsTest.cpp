@@ -40,8 +40,8 @@ namespace
 
     int rowOf (const PanelWidgets& widgets, int parameterIndex)
     {
-        for (int row = 0; row < widgets.getNumControls(); ++row)
-            if (widgets.getControl (row) == widgets.getControlForIndex (parameterIndex))
+        for (int row = 0; row < widgets.getNumRows(); ++row)
+            if (widgets.getWidget (row) == widgets.getControlForIndex (parameterIndex))
                 return row;
 
         return -1;
