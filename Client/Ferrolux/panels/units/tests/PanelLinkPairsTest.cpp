@@ -3,7 +3,11 @@
 #include "panels/units/ALT_1567A.h"
 #include "panels/units/DA_COMP2.h"
 #include "panels/units/DA_FET3.h"
+#include "panels/units/IA_LH95.h"
+#include "panels/units/NEVE_1064.h"
+#include "panels/units/NEVE_33609N.h"
 #include "panels/units/PYE_LIM.h"
+#include "panels/units/RND_MBP.h"
 #include "panels/units/SM_C2.h"
 #include "panels/units/SPL_VIT.h"
 #include "panels/units/SSL_GCOMP.h"
@@ -78,6 +82,26 @@ namespace
               builder<STR_1660> ("STR_1660_1", "STR_1660"), { { 0, 0.2 }, { 9, 0.5 } }, relative, { 9, 0.7 }, { { 0, 0.4 } } },
             { "STR_1660 none: every control moves alone",
               builder<STR_1660> ("STR_1660_1", "STR_1660"), {}, none, { 4, 5.0 }, {} },
+            { "NEVE_33609N absolute: Comp Gain L takes Comp Gain R along",
+              builder<NEVE_33609N> ("NEVE_33609N_1", "NEVE_33609N"), {}, absolute, { 12, 7.0 }, { { 13, 7.0 } } },
+            { "NEVE_33609N absolute: Bypass L switches Bypass R",
+              builder<NEVE_33609N> ("NEVE_33609N_1", "NEVE_33609N"), {}, absolute, { 20, 1.0 }, { { 21, 1.0 } } },
+            { "NEVE_33609N absolute: Stereo/Mono belongs to no pair",
+              builder<NEVE_33609N> ("NEVE_33609N_1", "NEVE_33609N"), {}, absolute, { 22, 1.0 }, {} },
+            { "NEVE_33609N none: Bypass L moves alone",
+              builder<NEVE_33609N> ("NEVE_33609N_1", "NEVE_33609N"), {}, none, { 20, 1.0 }, {} },
+            { "IA_LH95 absolute: High Pass Right switches High Pass Left",
+              builder<IA_LH95> ("IA_LH95_1", "IA_LH95"), {}, absolute, { 9, 1.0 }, { { 3, 1.0 } } },
+            { "IA_LH95 absolute: Mid Freq Left takes Mid Freq Right along",
+              builder<IA_LH95> ("IA_LH95_1", "IA_LH95"), {}, absolute, { 4, 4.0 }, { { 10, 4.0 } } },
+            { "IA_LH95 relative: Low Gain Right keeps its distance to Low Gain Left",
+              builder<IA_LH95> ("IA_LH95_1", "IA_LH95"), { { 0, 2.0 }, { 6, 5.0 } }, relative, { 0, 4.0 }, { { 6, 7.0 } } },
+            { "RND_MBP absolute: Gain Left leaves Gain Right where it is",
+              builder<RND_MBP> ("RND_MBP_1", "RND_MBP"), {}, absolute, { 0, 0.9 }, {} },
+            { "RND_MBP relative: the unit's own Link switch is an ordinary control",
+              builder<RND_MBP> ("RND_MBP_1", "RND_MBP"), {}, relative, { 12, 1.0 }, {} },
+            { "NEVE_1064 absolute: a mono unit links nothing inside its panel",
+              builder<NEVE_1064> ("NEVE_1064_1", "NEVE_1064"), {}, absolute, { 6, 3.0 }, {} },
             { "SPL_VIT absolute: Atten Left never moves Atten Right",
               builder<SPL_VIT> ("SPL_VIT_1", "SPL_VIT"), {}, absolute, { 11, 0.9 }, {} },
             { "SPL_VIT relative: Limit/Atten Left moves alone",
