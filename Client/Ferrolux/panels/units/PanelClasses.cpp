@@ -1,5 +1,13 @@
 #include "panels/units/PanelClasses.h"
 
+#include "panels/units/API_5500.h"
+#include "panels/units/BB_HG2.h"
+#include "panels/units/BM_PEQ.h"
+#include "panels/units/EL_DIST.h"
+#include "panels/units/MA_MAPA.h"
+#include "panels/units/MA_VAMU.h"
+#include "panels/units/PU_EQP1A.h"
+#include "panels/units/SSL_4000.h"
 #include "panels/units/UA_1176.h"
 #include "panels/units/ALT_1567A.h"
 #include "panels/units/ALT_RS124.h"
@@ -38,6 +46,14 @@ namespace
 
     constexpr PanelClass classes[] = {
         entry<UA_1176> ("UA_1176"),
+        entry<API_5500> ("API_5500"),
+        entry<BB_HG2> ("BB_HG2"),
+        entry<EL_DIST> ("EL_DIST"),
+        entry<MA_VAMU> ("MA_VAMU"),
+        entry<PU_EQP1A> ("PU_EQP1A"),
+        entry<BM_PEQ> ("BM_PEQ"),
+        entry<MA_MAPA> ("MA_MAPA"),
+        entry<SSL_4000> ("SSL_4000"),
         entry<SSL_GCOMP> ("SSL_GCOMP"),
         entry<SM_C2> ("SM_C2"),
         entry<LG_AR1> ("LG_AR1"),

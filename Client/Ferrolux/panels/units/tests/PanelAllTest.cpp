@@ -3,6 +3,14 @@
 #include "panels/units/tests/PanelTestSupport.h"
 #include "panels/framework/tests/TestFixtures.h"
 
+#include "panels/units/API_5500.h"
+#include "panels/units/BB_HG2.h"
+#include "panels/units/BM_PEQ.h"
+#include "panels/units/EL_DIST.h"
+#include "panels/units/MA_MAPA.h"
+#include "panels/units/MA_VAMU.h"
+#include "panels/units/PU_EQP1A.h"
+#include "panels/units/SSL_4000.h"
 #include "panels/units/UA_1176.h"
 #include "panels/units/ALT_1567A.h"
 #include "panels/units/ALT_RS124.h"
@@ -51,10 +59,55 @@ namespace
         std::vector<int> linkableButtons;
     };
 
+    std::vector<PanelWidgets*> enginesOfSsl4000 (EquipComp& panel)
+    {
+        auto& p = dynamic_cast<SSL_4000&> (panel);
+        return { &p.leftWidgets, &p.rightWidgets };
+    }
+
     const PanelCase cases[] = {
         { "UA_1176", "UA_1176_1", &enginesOf<UA_1176>,
           "Input|Output|Attack|Release|Ratio 20|Ratio 12|Ratio 8|Ratio 4|Meter GR|Meter 8dB|Meter 4dB|Meter Off",
           { 0, 1, 2, 3 }, { 4, 5, 6, 7, 8, 9, 10, 11 } },
+        { "API_5500", "API_5500_1", &enginesOf<API_5500>,
+          "Lo Freq Left|Lo Gain Left|Lo Shelf Left|Lo Mid Freq Left|Lo Mid Gain Left|Hi Mid Freq Left|Hi Mid Gain Left|"
+          "Hi Shelf Left|Hi Freq Left|Hi Gain Left|Range Left|Range Right|Lo Freq Right|Lo Gain Right|Lo Shelf Right|"
+          "Lo Mid Freq Right|Lo Mid Gain Right|Hi Mid Freq Right|Hi Mid Gain Right|Hi Shelf Right|Hi Freq Right|Hi Gain Right",
+          {}, {} },
+        { "BB_HG2", "BB_HG2_1", &enginesOf<BB_HG2>,
+          "Saturation In/Out|Saturation Freq|Saturation|Alt Tube|Pentode|Meter Select|Triode|Air|Trim|Output|Bypass",
+          {}, {} },
+        { "EL_DIST", "EL_DIST_1", &enginesOf<EL_DIST>,
+          "Ratio|Detector|Audio|Input|Link|Attack|British Mode|Release|Output",
+          { 0, 1, 2, 3, 5, 7, 8 }, { 4, 6 } },
+        { "MA_VAMU", "MA_VAMU_1", &enginesOf<MA_VAMU>,
+          "Bypass Left|Limit/Compress Left|Recovery Left|Threshold Left|Output Left|Attack Left|Dual Input|Link|Unused|"
+          "Output Right|Attack Right|Recovery Right|Threshold Right|Limit/Compress Right|Bypass Right",
+          {}, {} },
+        { "PU_EQP1A", "PU_EQP1A_1", &enginesOf<PU_EQP1A>,
+          "Low Boost|Low Freq|Low Atten|Bandwidth|High Boost|High Boost Freq|High Atten|High Atten Freq",
+          { 0, 1, 2, 3, 4, 5, 6, 7 }, {} },
+        { "BM_PEQ", "BM_PEQ_1", &enginesOf<BM_PEQ>,
+          "Low Boost L|Low Freq L|Low Cut L|High Boost Curve L|High Boost Freq L|High Boost L|High Cut L|High Cut Freq L|"
+          "Output Gain L|Engage L|Low Boost R|Low Freq R|Low Cut R|High Boost Curve R|High Boost Freq R|High Boost R|"
+          "High Cut R|High Cut Freq R|Output Gain R|Engage R",
+          {}, {} },
+        { "MA_MAPA", "MA_MAPA_1", &enginesOf<MA_MAPA>,
+          "Low Boost/Cut L|Low Gain L|Low Bandwidth L|Low Freq L|Low Shelf/Bell L|LowMid Boost/Cut L|LowMid Gain L|"
+          "LowMid Bandwidth L|LowMid Freq L|LowMid Shelf/Bell L|HiMid Boost/Cut L|HiMid Gain L|HiMid Bandwidth L|HiMid Freq L|"
+          "HiMid Shelf/Bell L|Hi Boost/Cut L|Hi Gain L|Hi Bandwidth L|Hi Freq L|Hi Shelf/Bell L|In L|Gain L|Low Pass Freq L|"
+          "High Pass Freq L|In R|Gain R|Low Pass Freq R|High Pass Freq R|Low Boost/Cut R|Low Gain R|Low Bandwidth R|Low Freq R|"
+          "Low Shelf/Bell R|LowMid Boost/Cut R|LowMid Gain R|LowMid Bandwidth R|Low Mid Freq R|LowMid Shelf/Bell R|"
+          "HiMid Boost/Cut R|HiMid Gain R|HiMid Bandwidth R|HiMid Freq R|HiMid Shelf/Bell R|Hi Boost/Cut R|Hi Gain R|"
+          "Hi Bandwidth R|Hi Freq R|Hi Shelf/Bell R",
+          {}, {} },
+        { "SSL_4000", "SSL_4000_1", &enginesOfSsl4000,
+          "OutputLevel L|OutputLevel R|FLT DYN SC L|FLT DYN SC R|LF Gain L|LF Gain R|LF Freq L|LF Freq R|LMF Q L|LMF Q R|"
+          "LMF Freq L|LMF Freq R|LMF Gain L|LMF Gain R|HMF Q L|HMF Q R|HMF Freq L|HMF Freq R|HMF Gain L|HMF Gain R|"
+          "HF Freq L|HF Freq R|HF Gain L|HF Gain R|HP Filter L|HP Filter R|LP Filter L|LP Filter R|Ch In L|Ch Out L|"
+          "Ch In R|Ch Out R|Exp Release L|Exp Release R|Exp Range L|Exp Range R|Exp Thresh L|Exp Thresh R|"
+          "Comp Release L|Comp Release R|Comp Thresh L|Comp Thresh R|Comp Ratio L|Comp Ratio R|Input Gain L|Input Gain R",
+          {}, {} },
         { "SSL_GCOMP", "SSL_GCOMP_1", &enginesOf<SSL_GCOMP>,
           "Threshold|Attack|Ratio|Release|Makeup Gain|Compress In/Out|Sidechain In/Out|Auto Fade|Fade Rate",
           {}, {} },
@@ -327,6 +380,16 @@ TEST_P (AllPanels, theGuardedCreationBuildsTheRealPanel)
     ASSERT_NE (panel, nullptr);
     EXPECT_NE (typeid (*panel), typeid (EquipComp));
     EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+
+    // With no parameters at all, the rack gets the background alone and one log line.
+    const AudioParameter::ParamList none;
+    auto fallback = createUnitPanel (GetParam().model, fixture.session(), unit, none);
+    ASSERT_NE (fallback, nullptr);
+    EXPECT_EQ (typeid (*fallback), typeid (EquipComp));
+    EXPECT_EQ (fallback->getNumChildComponents(), 0);
+    EXPECT_EQ (fallback->getBackground().getWidth(), panel->getBackground().getWidth());
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].startsWith (" panel, could not build " + juce::String (GetParam().model) + ": ")) << log.lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P (Panels, AllPanels, ::testing::ValuesIn (cases), caseName);

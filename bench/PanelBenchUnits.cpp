@@ -1,0 +1,122 @@
+#include "panels/units/PanelClasses.h"
+#include "testing/SessionFixture.h"
+
+#include <benchmark/benchmark.h>
+
+/*  Building every unit panel through the guarded creation on one processor, laying it out and
+    giving it one meter refresh, as a rack slot does when the rack is rebuilt. The warm case
+    finds the images in the image cache; the cold case empties the cache before each round.
+*/
+
+namespace
+{
+    struct PanelBenchSetup
+    {
+        PanelBenchSetup()
+        {
+            // A run by hand finds the stand-in images without being told where they are.
+            if (juce::SystemStats::getEnvironmentVariable ("FERROLUX_COMMON_DATA_DIR", {}).isEmpty())
+                setenv ("FERROLUX_COMMON_DATA_DIR", FERROLUX_TEST_IMAGESET_DIR, 1);
+
+            for (const auto& c : panelClasses())
+            {
+                const auto name = juce::String (c.model) + "_1";
+                auto unit = SessionFixture::makeUnit (name, c.model, 9, 8);
+
+                for (int i = 0; i < 8; ++i)
+                    unit->meterValues.set (i, 0.1 * (i + 1));
+
+                units.push_back ({ c.model, std::move (unit), &fixture.session().getEquipParams (name) });
+            }
+        }
+
+        struct Unit
+        {
+            const char* model;
+            std::shared_ptr<Equip> record;
+            AudioParameter::ParamList* params;
+        };
+
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;  // first in, last out
+        SessionFixture fixture;
+        std::vector<Unit> units;
+    };
+
+    PanelBenchSetup* instance = nullptr;
+
+    /** One processor for all benchmarks. It goes at exit, before JUCE's object counters do,
+        so that they find nothing left over. */
+    PanelBenchSetup& setup()
+    {
+        if (instance == nullptr)
+        {
+            instance = new PanelBenchSetup();
+
+            // Building every panel once brings JUCE's object counters into being before the
+            // exit handler is registered, so the handler runs before they are destroyed.
+            for (auto& u : instance->units)
+                createUnitPanel (u.model, instance->fixture.session(), u.record, *u.params).reset();
+
+            std::atexit ([]
+            {
+                instance->units.clear();
+                instance->fixture.processor.reset();
+                juce::ImageCache::releaseUnusedImages();
+                delete instance;
+                instance = nullptr;
+            });
+        }
+
+        return *instance;
+    }
+
+    void buildAll (PanelBenchSetup& s, std::vector<std::unique_ptr<EquipComp>>& panels)
+    {
+        for (auto& u : s.units)
+        {
+            auto panel = createUnitPanel (u.model, s.fixture.session(), u.record, *u.params);
+            panel->setSize (panel->getImageWidth(), panel->getImageHeight());
+            panel->refreshMeters();
+            panels.push_back (std::move (panel));
+        }
+    }
+
+    void BM_BuildAllPanelsWarmCache (benchmark::State& state)
+    {
+        auto& s = setup();
+        std::vector<std::unique_ptr<EquipComp>> panels;
+        buildAll (s, panels);  // fills the image cache
+        panels.clear();
+
+        for (auto _ : state)
+        {
+            buildAll (s, panels);
+            benchmark::DoNotOptimize (panels.data());
+            panels.clear();
+        }
+
+        state.counters["panels"] = (double) s.units.size();
+    }
+
+    void BM_BuildAllPanelsColdCache (benchmark::State& state)
+    {
+        auto& s = setup();
+        std::vector<std::unique_ptr<EquipComp>> panels;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            juce::ImageCache::releaseUnusedImages();
+            state.ResumeTiming();
+
+            buildAll (s, panels);
+            benchmark::DoNotOptimize (panels.data());
+            panels.clear();
+        }
+
+        state.counters["panels"] = (double) s.units.size();
+    }
+}
+
+BENCHMARK (BM_BuildAllPanelsWarmCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BuildAllPanelsColdCache)->Unit (benchmark::kMillisecond);
