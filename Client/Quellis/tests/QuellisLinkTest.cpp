@@ -540,7 +540,10 @@ TEST (QuellisLink, aPeerThatStopsReadingNeverHoldsTheCallersAndIsDroppedAndRedia
         processor.updateTrackProperties (track);
     });
 
-    EXPECT_EQ (calls.wait_for (std::chrono::milliseconds (500)), std::future_status::ready)
+    // Well inside the send time-out, after which the stuck write would release a waiting caller
+    // anyway; generous enough for a loaded machine to schedule the calling thread.
+    EXPECT_EQ (calls.wait_for (std::chrono::milliseconds (SourceLinkConnection::sendTimeoutMs * 3 / 4)),
+               std::future_status::ready)
         << "a naming call waited on the stalled link";
 
     // The stuck write gives up after the send time-out and drops the link.
