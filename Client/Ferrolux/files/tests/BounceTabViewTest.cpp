@@ -1,0 +1,225 @@
+// The BOUNCE tab over a recorded session: stored settings, the status line's countdown, the
+// bounce list's refresh flags, row actions that follow their entry, and renaming in place.
+
+#include "files/BounceComp.h"
+#include "files/tests/FilesTabSupport.h"
+
+using namespace filestab;
+
+namespace
+{
+    using Msg = ClientAudio::msg_base;
+
+    const char* bounceStore()
+    {
+        return "<dir name=\"root\">"
+               "<file name=\"mix.wav\" num_channels=\"1\" duration_ms=\"10000\" size=\"100\"/>"
+               "<dir name=\"Bounces\">"
+               "<file name=\"a.wav\" created_at=\"1706700000000\" size=\"10\"/>"
+               "<file name=\"b.wav\" created_at=\"1706786400000\" size=\"10\"/>"
+               "<dir name=\"Take 1.2\"><file name=\"t.wav\" size=\"10\"/></dir>"
+               "</dir>"
+               "<dir name=\"File Sets\"/>"
+               "</dir>";
+    }
+
+    struct BounceView : TabFixture
+    {
+        std::unique_ptr<BounceComp> tab;
+
+        void open()
+        {
+            tab = std::make_unique<BounceComp> (session());
+            tab->setSize (1250, 780);
+        }
+
+        ~BounceView() { tab.reset(); }
+
+        int rowOf (const juce::String& path) const
+        {
+            for (size_t i = 0; i < tab->rows.size(); ++i)
+                if (tab->rows[i].path == path)
+                    return (int) i;
+
+            return -1;
+        }
+
+        static OverlayDialog* dialog (const juce::String& title)
+        {
+            for (auto* d : OverlayDialog::openDialogs)
+                if (! d->isClosed())
+                    for (auto* child : d->getChildren())
+                        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == title)
+                            return d;
+
+            return nullptr;
+        }
+
+        std::vector<std::pair<std::string, std::string>> renames() const
+        {
+            std::vector<std::pair<std::string, std::string>> out;
+
+            for (auto& m : sent (Msg::AUDIO_FILE_RENAME))
+                out.emplace_back (m->audio_file_rename().file_name(), m->audio_file_rename().new_name());
+
+            return out;
+        }
+    };
+}
+
+TEST (BounceTabView, StoredSettingsFallBackToTheirDefaultsAndTheHandlersStoreChoices)
+{
+    BounceView v;
+    auto& settings = v.session().getUserSettings();
+    settings.setValue ("offlineSampleRate", 22050);
+    settings.setValue ("wavBitsPerSample", 32);
+    settings.setValue ("bounceFileType", 2);
+    settings.setValue ("bounceExtension", 0);
+    settings.setValue ("fileTailSize", 5);
+    v.open();
+
+    EXPECT_EQ (v.tab->sampleRateBox.getSelectedId(), 48000);
+    EXPECT_EQ (settings.getIntValue ("offlineSampleRate"), 48000);
+    EXPECT_EQ (v.tab->bitDepthBox.getSelectedId(), 32);
+    EXPECT_EQ (v.tab->extendBox.getText(), "4 Secs");
+    EXPECT_EQ (settings.getIntValue ("bounceExtension"), 5);
+    EXPECT_TRUE (v.tab->aifButton.getToggleState());
+    EXPECT_FALSE (v.tab->wavButton.getToggleState());
+    pump();   // the boxes' own notifications store their ids again
+    EXPECT_EQ (settings.getIntValue ("offlineSampleRate"), 48000);
+
+    v.tab->wavButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (settings.getIntValue ("bounceFileType"), 1);
+    v.tab->folderPath.setText ("  /tmp/bounces  ", juce::sendNotificationSync);
+    EXPECT_EQ (settings.getValue ("recorderWavDir"), "/tmp/bounces");
+    v.tab->autoDownloadToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (settings.getValue ("autoDownloadBounces"), "no");
+}
+
+TEST (BounceTabView, AMessageStaysForEightRefreshesThenTheNoticeReturns)
+{
+    BounceView v;
+    v.open();
+    v.setStore (bounceStore());
+    v.tab->update();
+    ASSERT_EQ (v.tab->sourceBox.getSelectedId(), 0);
+
+    v.tab->buttonClicked (&v.tab->bounceButton);
+    EXPECT_EQ (v.tab->statusLine.getText(), "No source selected");
+
+    for (int i = 0; i < 7; ++i)
+        v.tab->update();
+
+    EXPECT_EQ (v.tab->statusLine.getText(), "No source selected");
+    v.tab->update();
+    EXPECT_EQ (v.tab->statusLine.getText(), "");
+
+    v.tab->sourceBox.setSelectedId (1, juce::sendNotificationSync);
+    v.tab->buttonClicked (&v.tab->bounceButton);
+    EXPECT_EQ (v.tab->statusLine.getText(), "No file loaded");
+    EXPECT_TRUE (v.sent (Msg::START_BOUNCE).empty());
+}
+
+TEST (BounceTabView, ProgressOnlyRepaintsWhileNamesAndDatesRebuild)
+{
+    BounceView v;
+    v.open();
+    v.setStore (bounceStore());
+    v.tab->update();
+    ASSERT_EQ (v.tab->rows.size(), 4u);
+    EXPECT_EQ (v.tab->rows[0].path, "Bounces/b.wav");   // newest first
+
+    // A rebuild closes an open rename editor, so the editor shows whether one ran.
+    v.tab->beginRename (v.rowOf ("Bounces/a.wav"));
+    ASSERT_NE (v.tab->renameEditor, nullptr);
+    v.session().getCFSMgr().getNode ("Bounces/a.wav").setProperty ("progress", 0.5, nullptr);
+    v.session().getCFSMgr().getNode ("Bounces/a.wav").setProperty ("state", "downloading", nullptr);
+    v.tab->update();
+    EXPECT_NE (v.tab->renameEditor, nullptr);
+
+    v.session().getCFSMgr().getNode ("Bounces/a.wav").setProperty ("created_at", (juce::int64) 1806700000000, nullptr);
+    v.tab->update();
+    EXPECT_EQ (v.tab->renameEditor, nullptr);
+    EXPECT_EQ (v.tab->rows[0].path, "Bounces/a.wav");
+    EXPECT_TRUE (v.renames().empty());
+}
+
+TEST (BounceTabView, AMenuChoiceActsOnItsEntryWhereverItMoved)
+{
+    BounceView v;
+    v.open();
+    v.setStore (bounceStore());
+    v.tab->update();
+
+    auto bounces = v.session().getCFSMgr().getNode ("Bounces");
+    bounces.addChild (juce::ValueTree ("file").setProperty ("name", "new.wav", nullptr), 0, nullptr);   // undated: first
+    v.tab->update();
+    ASSERT_EQ (v.rowOf ("Bounces/new.wav"), 0);
+
+    v.tab->handleFileMenuResult ("Bounces/a.wav", 3);   // a file is deleted without a question
+    const auto deletes = v.sent (Msg::AUDIO_FILE_DELETE);
+    ASSERT_EQ (deletes.size(), 1u);
+    EXPECT_EQ (deletes[0]->audio_file_delete().file_name(), "Bounces/a.wav");
+
+    v.tab->handleFileMenuResult ("Bounces/gone.wav", 3);        // gone: ignored
+    v.tab->handleFileMenuResult ("Bounces/Take 1.2", 3);        // a folder path is no file row
+    EXPECT_EQ (v.sent (Msg::AUDIO_FILE_DELETE).size(), 1u);
+
+    v.tab->handleFolderMenuResult ("Bounces/Take 1.2", 3);      // a folder asks first
+    auto* d = BounceView::dialog ("Delete Folder");
+    ASSERT_NE (d, nullptr);
+    d->buttonClicked (d->getButton (1));
+    pump();
+    EXPECT_EQ (v.sent (Msg::AUDIO_FILE_DELETE).size(), 1u);
+
+    v.tab->handleSelectionMenuResult ({ "Bounces/b.wav", "Bounces/new.wav" }, 3);
+    d = BounceView::dialog ("Delete Files");
+    ASSERT_NE (d, nullptr);
+    d->buttonClicked (d->getButton (0));
+    pump();
+    EXPECT_EQ (v.sent (Msg::AUDIO_FILE_DELETE).size(), 3u);
+}
+
+TEST (BounceTabView, RenameInPlaceKeepsTheExtensionAndRunsOnce)
+{
+    BounceView v;
+    v.open();
+    v.setStore (bounceStore());
+    v.tab->update();
+
+    v.tab->beginRename (v.rowOf ("Bounces/a.wav"));
+    ASSERT_NE (v.tab->renameEditor, nullptr);
+    EXPECT_EQ (v.tab->renameEditor->getText(), "a.wav");
+    EXPECT_EQ (v.tab->renameEditor->getY(), v.tab->bounceList.getY() + 1 + v.rowOf ("Bounces/a.wav") * 24);
+
+    v.tab->renameEditor->setText ("final");
+    v.tab->renameEditor->onReturnKey();
+    v.tab->renameEditor->onReturnKey();   // the guard: a second Return does nothing
+    pump();
+    EXPECT_EQ (v.renames(), (std::vector<std::pair<std::string, std::string>> { { "Bounces/a.wav", "final.wav" } }));
+    EXPECT_EQ (v.tab->renameEditor, nullptr);
+
+    // A press outside the editor renames; a folder keeps the typed name.
+    v.tab->update();
+    v.tab->beginRename (v.rowOf ("Bounces/Take 1.2"));
+    v.tab->renameEditor->setText ("Final");
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  v.tab.get(), &v.tab->fileSetList, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    v.tab->mouseDown (press);
+    pump();
+    ASSERT_EQ (v.renames().size(), 2u);
+    EXPECT_EQ (v.renames()[1], (std::pair<std::string, std::string> { "Bounces/Take 1.2", "Final" }));
+
+    // An unsafe name sends nothing and the entry keeps its name; another row's selection closes without renaming.
+    v.tab->update();
+    v.tab->beginRename (v.rowOf ("Bounces/b.wav"));
+    v.tab->renameEditor->setText ("../../escape");
+    v.tab->renameEditor->onReturnKey();
+    pump();
+    v.tab->beginRename (v.rowOf ("Bounces/b.wav"));
+    v.tab->renameEditor->setText ("other");
+    v.tab->bounceList.selectRow (0);
+    EXPECT_EQ (v.tab->renameEditor, nullptr);
+    EXPECT_EQ (v.renames().size(), 2u);
+    EXPECT_TRUE (v.session().getCFSMgr().getNode ("Bounces/b.wav").isValid());
+}
