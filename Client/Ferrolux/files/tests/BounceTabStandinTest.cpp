@@ -73,6 +73,19 @@ namespace
             return condition();
         }
 
+        bool waitWithoutRefresh (const std::function<bool()>& condition, int timeoutMs = 15000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            while (juce::Time::getMillisecondCounter() < end && ! condition())
+            {
+                pumpMessages();
+                juce::Thread::sleep (5);
+            }
+
+            return condition();
+        }
+
         void connect()
         {
             auto* s = &session();
@@ -162,7 +175,14 @@ TEST (BounceTabStandin, ALoadedFileBouncesLocksTheTabClearsTheRackOnceAndDownloa
 
     t.click();
     t.click();   // the request is out and its row has not shown: nothing more is sent
-    ASSERT_TRUE (t.waitFor ([&] { return t.received (Msg::START_BOUNCE).size() == 1 && t.isBouncingRow ("Bounces/Bounce 3.wav"); }));
+
+    // The row arrives in the store; until a refresh sees it the tab is not locked.
+    ASSERT_TRUE (t.waitWithoutRefresh ([&] { return t.files().getNode ("Bounces/Bounce 3.wav")["state"].toString() == "bouncing"; }));
+    EXPECT_EQ (t.tab->bounceButton.getButtonText(), "Bounce");
+    EXPECT_TRUE (t.tab->sampleRateBox.isEnabled());
+    t.tab->update();
+    EXPECT_EQ (t.received (Msg::START_BOUNCE).size(), 1u);
+    ASSERT_TRUE (t.isBouncingRow ("Bounces/Bounce 3.wav"));
 
     const auto start = t.received (Msg::START_BOUNCE).front().start_bounce();
     EXPECT_EQ (start.sample_rate(), 96000);
@@ -304,6 +324,11 @@ TEST (BounceTabStandin, ScreenshotOfARunningBounceBesideAFinishedOne)
 
         ASSERT_TRUE (t.waitFor ([&] { return t.tab->waveform.hasPeaks(); }));
         savePng (renderComponent (*t.tab, juce::Colour (0xff1e1e1e)), "bounce_tab_running.png");
+
+        t.tab->buttonClicked (&t.tab->folderButton);
+        ASSERT_TRUE (t.tab->folderBrowser.isVisible());
+        EXPECT_EQ (t.tab->folderBrowser.currentFolder, t.downloads.getFullPathName());
+        savePng (renderComponent (*t.tab, juce::Colour (0xff1e1e1e)), "bounce_tab_folder_browser.png");
         t.finishBounce();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -14,6 +14,7 @@ namespace
     {
         return "<dir name=\"root\">"
                "<file name=\"mix.wav\" num_channels=\"1\" duration_ms=\"10000\" size=\"100\"/>"
+               "<file name=\"long.wav\" num_channels=\"1\" duration_ms=\"4200000\" size=\"100\"/>"
                "<dir name=\"Bounces\">"
                "<file name=\"a.wav\" created_at=\"1706700000000\" size=\"10\"/>"
                "<file name=\"b.wav\" created_at=\"1706786400000\" size=\"10\"/>"
@@ -222,4 +223,99 @@ TEST (BounceTabView, RenameInPlaceKeepsTheExtensionAndRunsOnce)
     EXPECT_EQ (v.tab->renameEditor, nullptr);
     EXPECT_EQ (v.renames().size(), 2u);
     EXPECT_TRUE (v.session().getCFSMgr().getNode ("Bounces/b.wav").isValid());
+}
+
+TEST (BounceTabView, DownloadsAskOnlyAboutALocalFileTheyWouldReplace)
+{
+    BounceView v;
+    const auto folder = v.temp.dir.getChildFile ("downloads");
+    folder.createDirectory();
+    folder.getChildFile ("a.wav").replaceWithText ("old");
+    folder.getChildFile ("b.wav").createDirectory();   // a folder of that name is no file to replace
+    v.session().getUserSettings().setValue ("recorderWavDir", folder.getFullPathName());
+    v.open();
+    v.setStore (bounceStore());
+    v.tab->update();
+
+    auto requests = [&v]
+    {
+        juce::StringArray paths;
+
+        for (auto& m : v.sent (Msg::AUDIO_FILE_CMD))
+            if (m->audio_file_cmd().cmd() == ClientAudio::msg_audio_file_cmd::REQUEST_DOWNLOAD)
+                paths.add (m->audio_file_cmd().file_name());
+
+        return paths;
+    };
+
+    v.tab->handleFileMenuResult ("Bounces/b.wav", 1);
+    EXPECT_EQ (requests(), juce::StringArray ("Bounces/b.wav"));
+
+    v.tab->handleFileMenuResult ("Bounces/a.wav", 1);
+    auto* d = BounceView::dialog ("Overwrite File");
+    ASSERT_NE (d, nullptr);
+    auto stateOfA = [&v] { return v.session().getCFSMgr().getNode ("Bounces/a.wav")["state"].toString(); };
+    EXPECT_EQ (stateOfA(), "");
+    d->buttonClicked (d->getButton (0));
+    pump();
+    EXPECT_EQ (stateOfA(), "pending");   // queued behind the running download
+}
+
+TEST (BounceTabView, ACompletionThisTabDidNotStartChangesNothing)
+{
+    BounceView v;
+    v.session().getUserSettings().setValue ("autoClearRackOnBounce", "yes");
+    v.open();
+    int clears = 0;
+    v.tab->onClearRack = [&clears] { ++clears; };
+    v.setStore (bounceStore());
+    v.tab->update();
+
+    auto complete = std::make_shared<Msg>();
+    complete->set_id (Msg::COMPLETE_BOUNCE);
+    SessionTestAccess (v.session()).deliver (complete);
+    pump();
+    v.tab->update();
+    v.tab->update();
+
+    EXPECT_EQ (v.session().bounceCompletions.load(), 1);
+    EXPECT_EQ (clears, 0);
+    EXPECT_TRUE (v.sent (Msg::AUDIO_FILE_CMD).empty());
+}
+
+TEST (BounceTabView, LoadedFilesChooseTheSourceTheFormatAndOneRowForSeveral)
+{
+    BounceView v;
+    v.open();
+    v.setStore (bounceStore());
+    v.tab->update();
+
+    v.session().setChannelFile (0, "mix.wav");
+    v.tab->update();
+    EXPECT_EQ (v.tab->sourceBox.getSelectedId(), 1);
+    ASSERT_EQ (v.tab->fileSetModel.rows.size(), 1u);
+    EXPECT_EQ (v.tab->fileSetModel.rows[0]["name"].toString(), "mix.wav");
+    EXPECT_TRUE (v.tab->monoButton.getToggleState());   // one mono file in channel 1
+    EXPECT_EQ (v.tab->durationValue.getText(), "00:00:10");
+
+    v.session().setChannelFile (1, "mix.wav");           // the same file twice: still that file
+    v.tab->update();
+    EXPECT_EQ (v.tab->fileSetModel.rows[0]["name"].toString(), "mix.wav");
+
+    v.session().setChannelFile (2, "long.wav");
+    v.tab->extendBox.setSelectedId (9, juce::sendNotificationSync);
+    v.tab->update();
+    ASSERT_EQ (v.tab->fileSetModel.rows.size(), 1u);
+    EXPECT_EQ (v.tab->fileSetModel.rows[0]["name"].toString(), "[Multiple Files]");
+    EXPECT_EQ (BounceRules::durationOf (v.tab->fileSetModel.rows[0]), 4200000);   // the longest, not the sum
+    EXPECT_FALSE (v.tab->overLimit);
+    EXPECT_TRUE (v.tab->stereoButton.getToggleState());  // several channels play files
+    EXPECT_EQ (v.session().getUserSettings().getIntValue ("bounceChannelFormat"), 2);
+
+    // Unloading never changes the choice of source.
+    v.tab->sourceBox.setSelectedId (0, juce::sendNotificationSync);
+    v.session().setChannelFile (2, {});
+    v.tab->update();
+    EXPECT_EQ (v.tab->sourceBox.getSelectedId(), 0);
+    EXPECT_TRUE (v.tab->fileSetModel.rows.empty());
 }
