@@ -174,6 +174,7 @@ BounceComp::BounceComp (Session& s)
     addShown (folderButton);
 
     folderBrowser.folderMode = true;
+    folderBrowser.selectFolderButton.setVisible (true);
     folderBrowser.onFolderChosen = [this] (const juce::String& path)
     {
         session.getUserSettings().setValue ("recorderWavDir", path);

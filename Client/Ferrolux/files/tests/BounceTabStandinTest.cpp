@@ -325,8 +325,10 @@ TEST (BounceTabStandin, ScreenshotOfARunningBounceBesideAFinishedOne)
         ASSERT_TRUE (t.waitFor ([&] { return t.tab->waveform.hasPeaks(); }));
         savePng (renderComponent (*t.tab, juce::Colour (0xff1e1e1e)), "bounce_tab_running.png");
 
+        t.downloads.getChildFile ("Mixes").createDirectory();
         t.tab->buttonClicked (&t.tab->folderButton);
         ASSERT_TRUE (t.tab->folderBrowser.isVisible());
+        EXPECT_TRUE (t.tab->folderBrowser.selectFolderButton.isVisible());
         EXPECT_EQ (t.tab->folderBrowser.currentFolder, t.downloads.getFullPathName());
         savePng (renderComponent (*t.tab, juce::Colour (0xff1e1e1e)), "bounce_tab_folder_browser.png");
         t.finishBounce();
