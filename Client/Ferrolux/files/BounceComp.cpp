@@ -927,63 +927,41 @@ void BounceComp::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
 void BounceComp::showRowMenu (int row, const juce::MouseEvent&)
 {
-    juce::Component::SafePointer<BounceComp> safe (this);
-    auto options = juce::PopupMenu::Options().withMousePosition().withParentComponent (getPopupMenuParent (this));
-    const auto& clicked = rows[(size_t) row];
+    using Kind = BounceRules::RowMenu::Kind;
+    const auto choice = BounceRules::rowMenu (rows, bounceList.getSelectedRows(), row);
 
-    if (bounceList.getNumSelectedRows() > 1 && bounceList.isRowSelected (row))
-    {
-        juce::StringArray paths;
-        bool allIdleFiles = true;
-        const auto selection = bounceList.getSelectedRows();
-
-        for (int i = 0; i < selection.size(); ++i)
-        {
-            const auto index = selection[i];
-
-            if (! juce::isPositiveAndBelow (index, (int) rows.size()) || rows[(size_t) index].isFolder
-                || BounceRules::isBusy (rows[(size_t) index]))
-            {
-                allIdleFiles = false;
-                break;
-            }
-
-            paths.add (rows[(size_t) index].path);
-        }
-
-        if (allIdleFiles)
-        {
-            const auto n = juce::String (paths.size());
-            juce::PopupMenu menu;
-            menu.addItem (1, "Download " + n + " files");
-            menu.addItem (3, "Delete " + n + " files");
-            menu.showMenuAsync (options, [safe, paths] (int result)
-            {
-                if (safe != nullptr && result != 0)
-                    safe->handleSelectionMenuResult (paths, result);
-            });
-            return;
-        }
-    }
-
-    if (BounceRules::isBusy (clicked))
+    if (choice.kind == Kind::none)
         return;
 
+    juce::Component::SafePointer<BounceComp> safe (this);
+    auto options = juce::PopupMenu::Options().withMousePosition().withParentComponent (getPopupMenuParent (this));
     juce::PopupMenu menu;
-    menu.addItem (1, "Download");
-    menu.addItem (2, "Rename");
-    menu.addItem (3, "Delete");
-    const auto path = clicked.path;
-    const bool isFolder = clicked.isFolder;
-    menu.showMenuAsync (options, [safe, path, isFolder] (int result)
+
+    if (choice.kind == Kind::selection)
+    {
+        const auto n = juce::String (choice.paths.size());
+        menu.addItem (1, "Download " + n + " files");
+        menu.addItem (3, "Delete " + n + " files");
+    }
+    else
+    {
+        menu.addItem (1, "Download");
+        menu.addItem (2, "Rename");
+        menu.addItem (3, "Delete");
+    }
+
+    // The choice applies to the entry of that path and kind when it arrives, wherever it is by then.
+    menu.showMenuAsync (options, [safe, choice] (int result)
     {
         if (safe == nullptr || result == 0)
             return;
 
-        if (isFolder)
-            safe->handleFolderMenuResult (path, result);
+        if (choice.kind == Kind::selection)
+            safe->handleSelectionMenuResult (choice.paths, result);
+        else if (choice.kind == Kind::folder)
+            safe->handleFolderMenuResult (choice.paths[0], result);
         else
-            safe->handleFileMenuResult (path, result);
+            safe->handleFileMenuResult (choice.paths[0], result);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "files/BounceRules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -279,6 +281,50 @@ namespace BounceRules
         }
 
         return chosen;
+    }
+
+    RowMenu rowMenu (const std::vector<BounceListRow>& rows, const juce::SparseSet<int>& selected, int clicked)
+    {
+        RowMenu menu;
+
+        if (! juce::isPositiveAndBelow (clicked, (int) rows.size()))
+            return menu;
+
+        if (selected.size() > 1 && selected.contains (clicked))
+        {
+            juce::StringArray paths;
+
+            for (int i = 0; i < selected.size(); ++i)
+            {
+                const auto index = selected[i];
+
+                if (! juce::isPositiveAndBelow (index, (int) rows.size()) || rows[(size_t) index].isFolder
+                    || isBusy (rows[(size_t) index]))
+                {
+                    paths.clear();
+                    break;
+                }
+
+                paths.add (rows[(size_t) index].path);
+            }
+
+            if (! paths.isEmpty())
+            {
+                menu.kind = RowMenu::Kind::selection;
+                menu.paths = paths;
+                return menu;
+            }
+        }
+
+        const auto& row = rows[(size_t) clicked];
+
+        if (! isBusy (row))
+        {
+            menu.kind = row.isFolder ? RowMenu::Kind::folder : RowMenu::Kind::file;
+            menu.paths.add (row.path);
+        }
+
+        return menu;
     }
 
     int itemOrDefault (int stored, std::initializer_list<int> ids, int fallback)

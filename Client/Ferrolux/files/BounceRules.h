@@ -89,6 +89,18 @@ namespace BounceRules
                                                    const std::map<juce::String, juce::int64>& snapshot,
                                                    std::set<juce::String>& downloaded);
 
+    /** What a right-click on a row of the bounce list offers. */
+    struct RowMenu
+    {
+        enum class Kind { none, selection, file, folder };
+        Kind kind = Kind::none;
+        juce::StringArray paths;   // the selected files for a selection menu, else the clicked row's path
+    };
+
+    /** Several selected rows that are all idle files, one of them clicked: a menu for all of them;
+        otherwise the clicked row's own menu, none for a busy row or a row outside the list. */
+    RowMenu rowMenu (const std::vector<BounceListRow>& rows, const juce::SparseSet<int>& selected, int clicked);
+
     /** The item id a stored setting selects: the stored value when it is one of ids, else fallback. */
     int itemOrDefault (int stored, std::initializer_list<int> ids, int fallback);
     /** The extend id derived from "fileTailSize". */

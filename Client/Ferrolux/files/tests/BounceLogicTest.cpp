@@ -303,3 +303,52 @@ TEST (BounceSettings, AStoredValueThatNamesNoItemSelectsTheDefault)
     for (auto& [tail, id] : tails)
         EXPECT_EQ (BounceRules::extendIdFromTailSize (tail), id) << tail;
 }
+
+TEST (BounceList, RowMenusOfferTheSelectionOnlyWhenItIsAllIdleFiles)
+{
+    juce::ValueTree bounces ("dir");
+    bounces.appendChild (fileNode ("a.wav", {}, 3000), nullptr);
+    bounces.appendChild (fileNode ("b.wav", {}, 2000), nullptr);
+    bounces.appendChild (fileNode ("c.wav", {}, 1000), nullptr);
+    juce::ValueTree folder ("dir");
+    folder.setProperty ("name", "Set", nullptr);
+    folder.appendChild (fileNode ("d.wav", {}, 1000), nullptr);
+    bounces.appendChild (folder, nullptr);
+    const auto rows = BounceRules::bounceRows (bounces);   // a, b, c, Set, Set/d
+
+    auto selection = [] (std::initializer_list<int> indices)
+    {
+        juce::SparseSet<int> set;
+
+        for (auto i : indices)
+            set.addRange ({ i, i + 1 });
+
+        return set;
+    };
+
+    using Kind = BounceRules::RowMenu::Kind;
+    struct Case { const char* what; juce::SparseSet<int> selected; int clicked; Kind kind; juce::StringArray paths; };
+    const Case cases[] = {
+        { "three files, one clicked", selection ({ 0, 1, 2 }), 1, Kind::selection, { "Bounces/a.wav", "Bounces/b.wav", "Bounces/c.wav" } },
+        { "clicked outside the selection", selection ({ 0, 1 }), 2, Kind::file, { "Bounces/c.wav" } },
+        { "a folder in the selection", selection ({ 0, 3 }), 0, Kind::file, { "Bounces/a.wav" } },
+        { "a folder alone", selection ({ 3 }), 3, Kind::folder, { "Bounces/Set" } },
+        { "a file in a folder", selection ({ 4 }), 4, Kind::file, { "Bounces/Set/d.wav" } },
+        { "outside the list", selection ({}), 9, Kind::none, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto menu = BounceRules::rowMenu (rows, c.selected, c.clicked);
+        EXPECT_EQ (menu.kind, c.kind) << c.what;
+        EXPECT_EQ (menu.paths, c.paths) << c.what;
+    }
+
+    // Busy entries: a downloading file gets no menu and keeps the selection's menu away; a
+    // folder with a bouncing file gets none either.
+    juce::ValueTree (rows[1].node).setProperty ("state", "downloading", nullptr);
+    juce::ValueTree (rows[4].node).setProperty ("state", "bouncing", nullptr);
+    EXPECT_EQ (BounceRules::rowMenu (rows, selection ({ 0, 1, 2 }), 1).kind, Kind::none);
+    EXPECT_EQ (BounceRules::rowMenu (rows, selection ({ 0, 1, 2 }), 0).kind, Kind::file);
+    EXPECT_EQ (BounceRules::rowMenu (rows, selection ({ 3 }), 3).kind, Kind::none);
+}
