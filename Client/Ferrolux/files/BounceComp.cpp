@@ -404,8 +404,10 @@ void BounceComp::startBounce()
     const auto sourceId = sourceBox.getSelectedId();
     const bool fileSet = sourceId >= 2;
 
-    // Nothing is sent for a file set without the permission, and then nothing is awaited either.
-    if (sourceId < 1 || (fileSet && ! session.hasFileSetPermission()))
+    // Nothing is sent for a file set without the permission, nor without a granted connection
+    // (the request would be dropped and its flag would hold off every later start); then
+    // nothing is awaited either.
+    if (sourceId < 1 || (fileSet && ! session.hasFileSetPermission()) || session.getConnectionState() != 2)
         return;
 
     const auto sampleRate = sampleRateBox.getSelectedId();

@@ -319,3 +319,24 @@ TEST (BounceTabView, LoadedFilesChooseTheSourceTheFormatAndOneRowForSeveral)
     EXPECT_EQ (v.tab->sourceBox.getSelectedId(), 0);
     EXPECT_TRUE (v.tab->fileSetModel.rows.empty());
 }
+
+TEST (BounceTabView, NoStartWithoutAGrantedConnectionAndOneStartPerRequest)
+{
+    BounceView v;
+    v.open();
+    v.setStore (bounceStore());
+    v.session().setChannelFile (0, "mix.wav");
+    v.tab->update();
+
+    SessionTestAccess (v.session()).forceConnectionState (0);
+    v.tab->buttonClicked (&v.tab->bounceButton);
+    EXPECT_FALSE (v.session().getCFSMgr().isBouncing());
+    EXPECT_FALSE (v.tab->awaitingCompletion);
+
+    SessionTestAccess (v.session()).forceConnectionState (2);
+    v.tab->buttonClicked (&v.tab->bounceButton);
+    v.tab->buttonClicked (&v.tab->bounceButton);
+    v.tab->startBounce();   // a dialog's late "Continue" is held off the same way
+    EXPECT_EQ (v.sent (Msg::START_BOUNCE).size(), 1u);
+    EXPECT_TRUE (v.tab->awaitingCompletion);
+}
