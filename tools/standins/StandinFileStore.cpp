@@ -578,10 +578,18 @@ void StandinFileStore::startBounce (const juce::String& setName)
     if (runningBounce.isNotEmpty())
         return;
 
-    const auto n = ++bounceCounter;
-    runningBounce = "Bounces/" + (setName.isNotEmpty() ? setName + "/" : juce::String()) + "Bounce " + juce::String (n) + ".wav";
+    ++bounceCounter;
+    const auto folder = "Bounces/" + (setName.isNotEmpty() ? setName + "/" : juce::String());
+    auto parent = makeParents (folder + "x");
+
+    // A new bounce takes the first free "Bounce N.wav" of its folder, as the server names them.
+    int n = 1;
+
+    while (parent.getChildWithProperty (nameId, "Bounce " + juce::String (n) + ".wav").isValid())
+        ++n;
+
+    runningBounce = folder + "Bounce " + juce::String (n) + ".wav";
     bounceStep = 0;
-    auto parent = makeParents (runningBounce);
     juce::ValueTree node ("file");
     node.setProperty (nameId, runningBounce.fromLastOccurrenceOf ("/", false, false), nullptr);
     node.setProperty ("state", "bouncing", nullptr);

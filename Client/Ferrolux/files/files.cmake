@@ -4,6 +4,8 @@ set(files_dir ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(ferrolux_shared PRIVATE
     ${files_dir}/ArmCircleButton.cpp
+    ${files_dir}/BounceComp.cpp
+    ${files_dir}/BounceRules.cpp
     ${files_dir}/CaptureStatus.cpp
     ${files_dir}/ChannelComp.cpp
     ${files_dir}/ChannelSetup.cpp
@@ -20,7 +22,8 @@ target_sources(ferrolux_shared PRIVATE
     ${files_dir}/SourceCompTransfers.cpp
     ${files_dir}/SourceListComp.cpp
     ${files_dir}/StripGeometry.cpp
-    ${files_dir}/Timeline.cpp)
+    ${files_dir}/Timeline.cpp
+    ${files_dir}/WaveformComp.cpp)
 
 file(GLOB files_tab_test_sources CONFIGURE_DEPENDS ${files_dir}/tests/*.cpp)
 add_executable(files_tab_tests ${files_tab_test_sources})
