@@ -3,6 +3,8 @@
 #include "QuellisAudioProcessorEditor.h"
 #include "SourceAudioIntf.pb.h"
 
+#include <cstring>
+
 namespace
 {
 const juce::Identifier stateType ("QuellisState");
@@ -389,8 +391,17 @@ void QuellisAudioProcessor::setStateInformation (const void* data, int sizeInByt
     juce::String text;
 
     if (data != nullptr && sizeInBytes != 0)
-        text = sizeInBytes < 0 ? juce::String::fromUTF8 (static_cast<const char*> (data))
-                               : juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
+    {
+        // JUCE's conversion may read and write past its buffers on malformed UTF-8, and a host
+        // hands back whatever its project file holds: a state that is not valid UTF-8 is not ours.
+        const auto* bytes = static_cast<const char*> (data);
+        const auto length = (int) (sizeInBytes < 0 ? std::strlen (bytes) : strnlen (bytes, (size_t) sizeInBytes));
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+            return;
+
+        text = juce::String::fromUTF8 (bytes, length);
+    }
 
     const auto xml = juce::parseXML (text);
 
