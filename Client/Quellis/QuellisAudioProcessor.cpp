@@ -4,6 +4,8 @@
 #include "SourceAudioIntf.pb.h"
 #include "infra/SafeNames.h"
 
+#include <cstring>
+
 namespace
 {
 const juce::Identifier stateType ("QuellisState");
@@ -418,8 +420,17 @@ void QuellisAudioProcessor::setStateInformation (const void* data, int sizeInByt
     juce::String text;
 
     if (data != nullptr && sizeInBytes != 0)
-        text = sizeInBytes < 0 ? juce::String::fromUTF8 (static_cast<const char*> (data))
-                               : juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
+    {
+        // JUCE's conversion may read and write past its buffers on malformed UTF-8, and a host
+        // hands back whatever its project file holds: a state that is not valid UTF-8 is not ours.
+        const auto* bytes = static_cast<const char*> (data);
+        const auto length = (int) (sizeInBytes < 0 ? std::strlen (bytes) : strnlen (bytes, (size_t) sizeInBytes));
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+            return;
+
+        text = juce::String::fromUTF8 (bytes, length);
+    }
 
     // The host's project is outside input: a state nested deeper than any we write, or with
     // a document type, is refused before the parser sees it.

@@ -4,6 +4,7 @@
 #include "infra/SafeNames.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace
@@ -200,10 +201,16 @@ juce::ValueTree CFSMgr::findNodeByPath (const juce::ValueTree& tree, const juce:
 
 juce::int64 CFSMgr::totalSize (const juce::ValueTree& node)
 {
+    // The sizes come from the server: the sum stops at the ends of the range instead of overflowing.
     juce::int64 sum = 0;
 
     for (const auto& child : node)
-        sum += child.getType() == fileType ? (juce::int64) child[sizeId] : totalSize (child);
+    {
+        const auto size = child.getType() == fileType ? (juce::int64) child[sizeId] : totalSize (child);
+
+        if (__builtin_add_overflow (sum, size, &sum))
+            sum = size > 0 ? std::numeric_limits<juce::int64>::max() : std::numeric_limits<juce::int64>::min();
+    }
 
     return sum;
 }

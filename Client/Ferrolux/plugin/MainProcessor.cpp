@@ -23,8 +23,15 @@ namespace
         if (length > (size_t) sizeInBytes - 8)
             return {};
 
+        // JUCE's conversion may read and write past its buffers on malformed UTF-8, and a host
+        // hands back whatever its project file holds: a state that is not valid UTF-8 is not ours.
         auto* text = reinterpret_cast<const char*> (bytes + 8);
-        return juce::String::fromUTF8 (text, (int) strnlen (text, length));
+        const auto textBytes = (int) strnlen (text, length);
+
+        if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+            return {};
+
+        return juce::String::fromUTF8 (text, textBytes);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ClientAudioIntf.pb.h"
 
 #include <future>
+#include <vector>
 
 /** Test-only access to a Session's internals: forced states, message delivery on the
     Session thread, and direct calls of its timer work. */
@@ -32,6 +33,20 @@ public:
     void deliver (std::shared_ptr<ClientAudio::msg_base> msg)
     {
         runOnSessionThread ([this, msg] { session.handleMessage (msg); });
+    }
+
+    /** Delivers the messages in order on the "Session" thread in one visit, calling before (there)
+        ahead of each one. */
+    void deliverAll (const std::vector<std::shared_ptr<ClientAudio::msg_base>>& msgs, std::function<void()> before)
+    {
+        runOnSessionThread ([this, &msgs, &before]
+        {
+            for (const auto& msg : msgs)
+            {
+                before();
+                session.handleMessage (msg);
+            }
+        });
     }
 
     void tick()                        { runOnSessionThread ([this] { session.tick(); }); }

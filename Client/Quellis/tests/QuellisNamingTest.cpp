@@ -224,6 +224,7 @@ TEST (QuellisNaming, readsRestoredStatesByTheirAttributesAndIgnoresWhatIsNotXml)
         { "other words and 0 are false", "<QuellisState userSetName=\"no\" isMono=\"0\"/>", -2, "Source", false, false },
         { "a negative size reads up to the zero byte", std::string ("<QuellisState name=\"Z\"/>\0<junk", 30), -1, "Z", false, false },
         { "text that is not XML", "not xml at all", -2, "Kept", true, true },
+        { "text that is not valid UTF-8", "<QuellisState name=\"A\xE2\x28\xA1\xF8\"/>", -2, "Kept", true, true },
         { "JUCE's binary state block", std::string ("VC2!\x10\0\0\0<QuellisState/>", 23), -2, "Kept", true, true },
         { "no data", "", 0, "Kept", true, true },
         // The parser recurses per level: a state this deep would take the host down with it.

@@ -69,6 +69,20 @@ namespace
     };
 }
 
+// The sizes are the server's word: a folder's total stops at the largest value instead of
+// overflowing.
+TEST (CFSMgrTree, FolderTotalsOfExtremeServerSizesStayInRange)
+{
+    Fixture f;
+    f.deliver (statusMessage ("<dir name=\"root\"><dir name=\"Big\"><file name=\"a.wav\" size=\"9223372036854775807\"/>"
+                              "<file name=\"b.wav\" size=\"1\"/></dir><dir name=\"Low\"><file name=\"c.wav\" size=\"-9223372036854775807\"/>"
+                              "<file name=\"d.wav\" size=\"-9\"/></dir></dir>"));
+    f.loop.pump();
+
+    EXPECT_EQ (CFSMgr::totalSize (f.mgr.getNode ("Big")), std::numeric_limits<juce::int64>::max());
+    EXPECT_EQ (CFSMgr::totalSize (f.mgr.getNode ("Low")), std::numeric_limits<juce::int64>::min());
+}
+
 TEST (CFSMgrTree, ServerDocumentsMergeIntoTheSameTreeOnlyWhenTheMessageThreadAppliesThem)
 {
     Fixture f;

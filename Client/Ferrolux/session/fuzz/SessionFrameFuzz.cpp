@@ -12,6 +12,8 @@
 
 #include "ClientAudioIntf.pb.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <cstdint>
 #include <iostream>
 #include <random>
@@ -38,6 +40,7 @@ namespace
 
         Harness()
         {
+            google::protobuf::SetLogHandler (nullptr);   // the wire format's complaints about bad text
             folder.getFile().createDirectory();
             SessionOptions o;
             o.userDataDir = folder.getFile().getChildFile ("user");
@@ -60,29 +63,36 @@ namespace
             folder.getFile().deleteRecursively();
         }
 
-        void deliver (const void* data, size_t size, int connectionState)
+        FrameDecoder decoder { 64 * 1024 };
+        std::vector<std::shared_ptr<ClientAudio::msg_base>> messages;
+
+        void parse (const void* data, size_t size)
         {
             auto msg = std::make_shared<ClientAudio::msg_base>();
 
-            if (! msg->ParseFromArray (data, (int) size))
-                return;
-
-            access->forceConnectionState (connectionState);
-            access->setStreamState (connectionState == 2 ? 2 : 0);
-            access->setCodecConfirmed (true);
-            access->deliver (msg);
+            if (msg->ParseFromArray (data, (int) size))
+                messages.push_back (std::move (msg));
         }
 
+        // Every frame, then the whole input as one payload, in one visit to the Session thread
+        // (a visit per message cost more than the messages themselves).
         void run (const uint8_t* data, size_t size)
         {
             const int state = size > 0 ? 1 + (data[0] & 1) : 2;
-            FrameDecoder decoder (64 * 1024);
-            decoder.feed (data, size, [&] (juce::MemoryBlock&& frame)
-            {
-                deliver (frame.getData(), frame.getSize(), state);
-            });
+            messages.clear();
+            decoder.reset();
+            decoder.feed (data, size, [&] (juce::MemoryBlock&& frame) { parse (frame.getData(), frame.getSize()); });
+            parse (data, size);
 
-            deliver (data, size, state);
+            if (! messages.empty())
+            {
+                access->deliverAll (messages, [&]
+                {
+                    access->forceConnectionState (state);
+                    access->setStreamState (state == 2 ? 2 : 0);
+                    access->setCodecConfirmed (true);
+                });
+            }
 
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}
         }

@@ -120,6 +120,11 @@ TEST_F (StateTest, ForeignOldOrMalformedStatesAreIgnored)
         { "not XML",              rawBlock ("Ferrolux version 525063") },
         { "length beyond block",  [] { juce::MemoryOutputStream o; o.writeInt (0x21324356); o.writeInt (1 << 30); o << "<Ferrolux/>"; return o.getMemoryBlock(); }() },
         { "wrong magic",          [] { juce::MemoryOutputStream o; o.writeInt (0x12345678); o.writeInt (4); o << "<a/>"; return o.getMemoryBlock(); }() },
+        { "invalid UTF-8",        [&] { const auto text = stateWith ("Ferrolux", "version=\"525063\" label=\"\x01\"").toStdString();
+                                        juce::MemoryOutputStream o; o.writeInt (0x21324356); o.writeInt ((int) text.size() + 3);
+                                        const auto cut = text.find ('\x01');
+                                        o.write (text.data(), cut); o.write ("\xE2\x28\xA1\xF8", 4); o.write (text.data() + cut + 1, text.size() - cut - 1);
+                                        return o.getMemoryBlock(); }() },
         { "too short",            juce::MemoryBlock ("\x56\x43", 2) },
         { "empty",                juce::MemoryBlock() },
     };

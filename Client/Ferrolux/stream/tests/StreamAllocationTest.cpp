@@ -64,8 +64,11 @@ TEST (StreamAllocation, audioThreadCallsNeverAllocate)
     std::thread audio ([&]
     {
         {
+            // The pointer passes through a volatile so that no optimiser can pair the calls up
+            // and drop them (a new-expression followed by delete may be elided).
             CountingAllocator::Scope scope;
-            delete new int (1);
+            void* volatile probe = ::operator new (sizeof (int));
+            ::operator delete (probe);
             counterWorks = CountingAllocator::getCount() == 1;
         }
 

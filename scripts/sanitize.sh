@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the multi-threaded core's tests with clang under a sanitiser and runs them:
+#   scripts/sanitize.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer, leak checking on
+#   scripts/sanitize.sh tsan   ThreadSanitizer
+# Each kind builds into its own folder (SANITIZE_BUILD_DIR, default build-asan / build-tsan).
+# The tests run are the session, stream, file-store (with the track-source manager), Quellis and
+# end-to-end tests; the panel and widget tests stay out. Suppressions for code that is not ours
+# are in scripts/sanitizers/. Exit status: 0 only if every test binary passed without a report.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-}
+case "$kind" in
+    asan) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" ;;
+    tsan) flags="-fsanitize=thread -fno-omit-frame-pointer" ;;
+    *) echo "usage: $0 asan|tsan" >&2; exit 2 ;;
+esac
+build_dir=${SANITIZE_BUILD_DIR:-$root/build-$kind}
+jobs=${JOBS:-$(nproc)}
+tests=(session_tests stream_tests files_tests quellis_tests quellis_e2e_tests)
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags"
+cmake --build "$build_dir" -j "$jobs" --target "${tests[@]}"
+
+supp="$root/scripts/sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
+export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:history_size=4:suppressions=$supp/tsan.supp:exitcode=66"
+
+# Nothing a test runs may touch the user's own folders: every application folder lies in the build tree.
+scratch="$build_dir/test-home"
+export FERROLUX_USER_DATA_DIR="$scratch/user" FERROLUX_COMMON_DATA_DIR="$scratch/common" \
+       FERROLUX_DESKTOP_DIR="$scratch/desktop" FERROLUX_DOWNLOAD_DIR="$scratch/downloads" \
+       FERROLUX_HOME_DIR="$scratch/home"
+mkdir -p "$FERROLUX_USER_DATA_DIR" "$FERROLUX_COMMON_DATA_DIR" "$FERROLUX_DESKTOP_DIR" \
+         "$FERROLUX_DOWNLOAD_DIR" "$FERROLUX_HOME_DIR"
+
+logs="$build_dir/sanitize-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+run_all() {
+    local failed=0
+    for t in "${tests[@]}"; do
+        local bin
+        bin=$(find "$build_dir" -type f -name "$t" -perm -u+x | head -n 1)
+        # One test binary at a time: the sanitised binaries are slow, and timing-tolerant tests
+        # should not also compete with each other for the cores.
+        if "$bin" --gtest_brief=1 >"$logs/$t.log" 2>&1 \
+           && ! grep -qE "^(==[0-9]+==ERROR|WARNING: ThreadSanitizer|SUMMARY: (Address|Leak|Thread|UndefinedBehavior)Sanitizer)|runtime error:" "$logs/$t.log"; then
+            echo "$kind: $t passed"
+        else
+            echo "$kind: $t FAILED (log: $logs/$t.log)"
+            grep -E "SUMMARY:|runtime error:|\[  FAILED  \]" "$logs/$t.log" | sort | uniq -c | head -n 20 || true
+            failed=1
+        fi
+    done
+    return $failed
+}
+
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    export -f run_all
+    export kind build_dir logs
+    export tests_list="${tests[*]}"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c \
+        'tests=($tests_list); openbox >/dev/null 2>&1 & wm=$!; sleep 1; run_all; rc=$?; kill $wm 2>/dev/null; exit $rc'
+else
+    run_all
+fi
