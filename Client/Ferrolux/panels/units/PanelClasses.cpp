@@ -9,6 +9,32 @@
 #include "panels/units/PU_EQP1A.h"
 #include "panels/units/SSL_4000.h"
 #include "panels/units/UA_1176.h"
+#include "panels/units/ALT_1567A.h"
+#include "panels/units/ALT_RS124.h"
+#include "panels/units/CHAND_LTD2.h"
+#include "panels/units/CH_KOMP.h"
+#include "panels/units/DA_COMP2.h"
+#include "panels/units/DA_FET3.h"
+#include "panels/units/DBX_165A.h"
+#include "panels/units/HD_BG2.h"
+#include "panels/units/IA_LH95.h"
+#include "panels/units/LG_AR1.h"
+#include "panels/units/LTL_SB.h"
+#include "panels/units/NEVE_1057.h"
+#include "panels/units/NEVE_1058.h"
+#include "panels/units/NEVE_1064.h"
+#include "panels/units/NEVE_2057.h"
+#include "panels/units/NEVE_33609N.h"
+#include "panels/units/PYE_LIM.h"
+#include "panels/units/RND_MBP.h"
+#include "panels/units/SM_C2.h"
+#include "panels/units/SPL_VIT.h"
+#include "panels/units/SSL_FUSION.h"
+#include "panels/units/SSL_GCOMP.h"
+#include "panels/units/STR_1660.h"
+#include "panels/units/TT_CL1B.h"
+#include "panels/units/UA_LA2A.h"
+#include "panels/units/WA_EQPWA.h"
 
 namespace
 {
@@ -28,6 +54,32 @@ namespace
         entry<BM_PEQ> ("BM_PEQ"),
         entry<MA_MAPA> ("MA_MAPA"),
         entry<SSL_4000> ("SSL_4000"),
+        entry<SSL_GCOMP> ("SSL_GCOMP"),
+        entry<SM_C2> ("SM_C2"),
+        entry<LG_AR1> ("LG_AR1"),
+        entry<SSL_FUSION> ("SSL_FUSION"),
+        entry<NEVE_33609N> ("NEVE_33609N"),
+        entry<LTL_SB> ("LTL_SB"),
+        entry<UA_LA2A> ("UA_LA2A"),
+        entry<HD_BG2> ("HD_BG2"),
+        entry<DBX_165A> ("DBX_165A"),
+        entry<CH_KOMP> ("CH_KOMP"),
+        entry<DA_FET3> ("DA_FET3"),
+        entry<WA_EQPWA> ("WA_EQPWA"),
+        entry<RND_MBP> ("RND_MBP"),
+        entry<NEVE_1057> ("NEVE_1057"),
+        entry<NEVE_1058> ("NEVE_1058"),
+        entry<NEVE_1064> ("NEVE_1064"),
+        entry<NEVE_2057> ("NEVE_2057"),
+        entry<DA_COMP2> ("DA_COMP2"),
+        entry<PYE_LIM> ("PYE_LIM"),
+        entry<STR_1660> ("STR_1660"),
+        entry<CHAND_LTD2> ("CHAND_LTD2"),
+        entry<ALT_RS124> ("ALT_RS124"),
+        entry<TT_CL1B> ("TT_CL1B"),
+        entry<SPL_VIT> ("SPL_VIT"),
+        entry<IA_LH95> ("IA_LH95"),
+        entry<ALT_1567A> ("ALT_1567A"),
     };
 }
 

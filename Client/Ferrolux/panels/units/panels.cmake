@@ -11,12 +11,39 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FreqRadio.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BM_PEQ.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MA_MAPA.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SSL_4000.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SSL_4000.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SSL_GCOMP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SM_C2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LG_AR1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SSL_FUSION.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NEVE_33609N.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LTL_SB.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UA_LA2A.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HD_BG2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DBX_165A.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CH_KOMP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DA_FET3.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WA_EQPWA.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RND_MBP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NEVE_1057.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NEVE_1058.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NEVE_1064.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NEVE_2057.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DA_COMP2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PYE_LIM.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/STR_1660.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CHAND_LTD2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ALT_RS124.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TT_CL1B.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SPL_VIT.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IA_LH95.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ALT_1567A.cpp)
 
 # The panels' tests: every panel on the real catalogue, and each panel's own behaviour.
 file(GLOB panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Panel*Test.cpp)
 add_executable(panel_tests ${panel_test_sources}
     ${CMAKE_CURRENT_LIST_DIR}/tests/PanelTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/UnitPanelSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../framework/tests/TestFixtures.cpp)
 target_link_libraries(panel_tests PRIVATE ferrolux_test_support ferrolux_imagelist ferrolux_test_main ferrolux_warnings)
 target_compile_definitions(panel_tests PRIVATE

@@ -12,6 +12,30 @@
 #include "panels/units/PU_EQP1A.h"
 #include "panels/units/SSL_4000.h"
 #include "panels/units/UA_1176.h"
+#include "panels/units/ALT_1567A.h"
+#include "panels/units/ALT_RS124.h"
+#include "panels/units/CHAND_LTD2.h"
+#include "panels/units/DA_COMP2.h"
+#include "panels/units/DA_FET3.h"
+#include "panels/units/DBX_165A.h"
+#include "panels/units/HD_BG2.h"
+#include "panels/units/IA_LH95.h"
+#include "panels/units/LTL_SB.h"
+#include "panels/units/NEVE_1057.h"
+#include "panels/units/NEVE_1058.h"
+#include "panels/units/NEVE_1064.h"
+#include "panels/units/NEVE_2057.h"
+#include "panels/units/NEVE_33609N.h"
+#include "panels/units/PYE_LIM.h"
+#include "panels/units/RND_MBP.h"
+#include "panels/units/SM_C2.h"
+#include "panels/units/SPL_VIT.h"
+#include "panels/units/SSL_FUSION.h"
+#include "panels/units/SSL_GCOMP.h"
+#include "panels/units/STR_1660.h"
+#include "panels/units/TT_CL1B.h"
+#include "panels/units/UA_LA2A.h"
+#include "panels/units/WA_EQPWA.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +107,78 @@ namespace
           "HF Freq L|HF Freq R|HF Gain L|HF Gain R|HP Filter L|HP Filter R|LP Filter L|LP Filter R|Ch In L|Ch Out L|"
           "Ch In R|Ch Out R|Exp Release L|Exp Release R|Exp Range L|Exp Range R|Exp Thresh L|Exp Thresh R|"
           "Comp Release L|Comp Release R|Comp Thresh L|Comp Thresh R|Comp Ratio L|Comp Ratio R|Input Gain L|Input Gain R",
+          {}, {} },
+        { "SSL_GCOMP", "SSL_GCOMP_1", &enginesOf<SSL_GCOMP>,
+          "Threshold|Attack|Ratio|Release|Makeup Gain|Compress In/Out|Sidechain In/Out|Auto Fade|Fade Rate",
+          {}, {} },
+        { "SM_C2", "SM_C2_1", &enginesOf<SM_C2>,
+          "Crush|Threshold Left|Ratio Left|Attack Left|Release Left|Makeup Gain Left",
+          {}, {} },
+        { "SSL_FUSION", "SSL_FUSION_1", &enginesOf<SSL_FUSION>,
+          "Input Trim|HPF|Drive|Vintage Drive|Density|Low Gain|Low Freq|EQ|High Freq|High Gain|Threshold|Compressor|X-Over|Space|Stereo|Width|Transformer|Output Trim|Insert|Pre EQ",
+          {}, {} },
+        { "NEVE_33609N", "NEVE_33609N_1", &enginesOf<NEVE_33609N>,
+          "Limit Thresh L|Limit Thresh R|Limit Recovery L|Limit Recovery R|Limit On L|Limit On R|Limit Attack L|Limit Attack R|Comp Thresh L|Comp Thresh R|Comp Recovery L|Comp Recovery R|Comp Gain L|Comp Gain R|Comp Ratio L|Comp Ratio R|Comp On L|Comp On R|Comp Attack L|Comp Attack R|Bypass L|Bypass R|Stereo/Mono|Control",
+          {}, {} },
+        { "LTL_SB", "LTL_SB_1", &enginesOf<LTL_SB>,
+          "Mojo Type|Mojo In/Out|Gain A|Output A|Gain N|Output N|Tight|Tone|Low Freq|Bass/Sub|Air/Presence|High Freq|Vintage",
+          {}, {} },
+        { "UA_LA2A", "UA_LA2A_1", &enginesOf<UA_LA2A>,
+          "Limit/Compress|Gain|Peak Reduction|Meter Select|Link",
+          { 1, 2, 3 }, { 0, 4 } },
+        { "HD_BG2", "HD_BG2_1", &enginesOf<HD_BG2>,
+          "Input|Impedance|Feedback|Output|Attack|Compression|Release|Link",
+          { 0, 3, 6 }, { 1, 2, 4, 5, 7 } },
+        { "DBX_165A", "DBX_165A_1", &enginesOf<DBX_165A>,
+          "Threshold|Compression|Attack|Auto Attack/Release|Release|Stop Level|Output Gain",
+          {}, {} },
+        { "DA_FET3", "DA_FET3_1", &enginesOf<DA_FET3>,
+          "Threshold Left|HPF Left|Ratio Left|Attack Left|Release Left|Gain Left|Meter Control Left|Link|Meter Control Right|Threshold Right|HPF Right|Ratio Right|Attack Right|Release Right|Gain Right",
+          {}, {} },
+        { "WA_EQPWA", "WA_EQPWA_1", &enginesOf<WA_EQPWA>,
+          "Low Boost|Low Freq|Low Atten|Bandwidth|High Boost|High Boost Freq|High Atten|High Atten Freq",
+          {}, {} },
+        { "RND_MBP", "RND_MBP_1", &enginesOf<RND_MBP>,
+          "Gain Left|Attack Left|Feed F/B Left|Threshold Left|Blend Left|Rms/Peak Left|Comp In Left|Texture Left|Release Left|Silk Left|Ratio Left|Limit Left|Link|Gain Right|Attack Right|Feed F/B Right|Threshold Right|Blend Right|Rms/Peak Right|Comp In Right|Texture Right|Release Right|Silk Right|Ratio Right|Limit Right|SFE To Comp|Depth In|Depth EQ|Depth|Depth EQ In|Width In|Width EQ|Width|Width EQ In",
+          {}, {} },
+        { "NEVE_1057", "NEVE_1057_1", &enginesOf<NEVE_1057>,
+          "Gain|High Shelf Gain|High Freq|Mid Gain|Mid Freq|Low Shelf Gain|Low Freq",
+          { 0, 1, 2, 3, 4, 5, 6 }, {} },
+        { "NEVE_1058", "NEVE_1058_1", &enginesOf<NEVE_1058>,
+          "Gain|High Shelf Gain|Mid Gain|Mid Freq|Low Shelf Gain",
+          { 0, 1, 2, 3, 4 }, {} },
+        { "NEVE_1064", "NEVE_1064_1", &enginesOf<NEVE_1064>,
+          "Gain|High Shelf Gain|Mid Gain|Mid Freq|Low Shelf Gain|Low Freq|HPF Freq",
+          { 0, 1, 2, 3, 4, 5, 6 }, {} },
+        { "NEVE_2057", "NEVE_2057_1", &enginesOf<NEVE_2057>,
+          "Gain|Presence Freq|Presence Gain|Low Freq|Low Shelf Gain",
+          { 0, 1, 2, 3, 4 }, {} },
+        { "DA_COMP2", "DA_COMP2_1", &enginesOf<DA_COMP2>,
+          "Comp Left|Output Left|Release Left|Attack Left|Ratio Left|Meter Select|Link|Comp Right|Output Right|Release Right|Attack Right|Ratio Right",
+          {}, {} },
+        { "PYE_LIM", "PYE_LIM_1", &enginesOf<PYE_LIM>,
+          "Noise Thresh Left|Decay Time Left|Threshold Left|Ratio Left|Link|Noise Thresh Right|Decay Time Right|Threshold Right|Ratio Right",
+          {}, {} },
+        { "STR_1660", "STR_1660_1", &enginesOf<STR_1660>,
+          "Sensitivity Left|Threshold Left|Overdrive Left|Time Left|Ratio Left|Attack Left|Time Right|Ratio Right|Attack Right|Sensitivity Right|Threshold Right|Overdrive Right",
+          {}, {} },
+        { "CHAND_LTD2", "CHAND_LTD2_1", &enginesOf<CHAND_LTD2>,
+          "Link|Compress|Gain|Threshold|Attack|Release",
+          { 2, 3, 4, 5 }, { 0, 1 } },
+        { "ALT_RS124", "ALT_RS124_1", &enginesOf<ALT_RS124>,
+          "Volume|Attack/Release|Output",
+          { 0, 1, 2 }, {} },
+        { "TT_CL1B", "TT_CL1B_1", &enginesOf<TT_CL1B>,
+          "Gain|Attack|Ratio|Release|Threshold|Select|Meter Select",
+          {}, {} },
+        { "SPL_VIT", "SPL_VIT_1", &enginesOf<SPL_VIT>,
+          "Drive|Bass|LC Filter 1|High Comp|Bass Comp|High Freq|Hi Mid Freq|Intensity|Process Level|LC Filter 2|Tubes|Atten Left|Limit/Atten Left|Atten Right|Limit/Atten Right",
+          {}, {} },
+        { "IA_LH95", "IA_LH95_1", &enginesOf<IA_LH95>,
+          "Low Gain Left|Mid Gain Left|Low Pass Left|High Pass Left|Mid Freq Left|High Gain Left|Low Gain Right|Mid Gain Right|Low Pass Right|High Pass Right|Mid Freq Right|High Gain Right",
+          {}, {} },
+        { "ALT_1567A", "ALT_1567A_1", &enginesOf<ALT_1567A>,
+          "Mix 1|Mix 2|Bass|Treble|Master",
           {}, {} },
     };
 
@@ -304,6 +400,10 @@ TEST (PanelClassList, everyClassHasARowInThisTest)
 
     for (const auto& c : cases)
         tested.insert (c.model);
+
+    // The catalogue holds no controls for these: their own tests build them on borrowed lists.
+    for (const auto* model : { "LG_AR1", "CH_KOMP" })
+        tested.insert (model);
 
     for (const auto& c : panelClasses())
         EXPECT_EQ (tested.count (c.model), 1u) << c.model;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "panels/framework/EquipComp.h"
+#include "panels/framework/PanelWidgets.h"
+#include "testing/SessionFixture.h"
+
+#include <functional>
+#include <memory>
+
+/** Helpers for the model panels' tests: a panel built on the real catalogue, and generic
+    access to what its widgets show. Message thread. */
+namespace unitpanels
+{
+    /** Builds panel type P over the catalogue's list of unitName, sized to its picture; the
+        unit's record holds the given meter values from the start. */
+    template <typename P>
+    std::unique_ptr<P> build (SessionFixture& fixture, const juce::String& unitName, const juce::String& model,
+                              const std::vector<double>& meterValues = std::vector<double> (4, 0.0))
+    {
+        auto unit = SessionFixture::makeUnit (unitName, model, 7, (int) meterValues.size());
+
+        for (size_t i = 0; i < meterValues.size(); ++i)
+            unit->meterValues.set ((int) i, meterValues[i]);
+
+        auto panel = std::make_unique<P> (fixture.session(), unit, fixture.session().getEquipParams (unitName));
+        panel->setSize (panel->getImageWidth(), panel->getImageHeight());
+        return panel;
+    }
+
+    /** A built panel seen through its base and its widgets. */
+    struct Built
+    {
+        std::unique_ptr<EquipComp> panel;
+        PanelWidgets* widgets = nullptr;
+    };
+
+    using Builder = std::function<Built (SessionFixture&, const std::vector<double>& meterValues)>;
+
+    template <typename P>
+    Builder builder (const char* unitName, const char* model)
+    {
+        return [=] (SessionFixture& fixture, const std::vector<double>& meterValues)
+        {
+            auto panel = build<P> (fixture, unitName, model, meterValues);
+            auto* widgets = &panel->widgets;
+            return Built { std::move (panel), widgets };
+        };
+    }
+
+    /** The value a control widget shows: a slider's value, a button's 0 or 1. */
+    double valueOf (const juce::Component* widget);
+
+    /** Moves a control as a user would: a slider to v, a button to v != 0, listeners told. */
+    void moveTo (juce::Component* widget, double v);
+
+    /** Every row's value, in row order (-1 for a row that is no control). */
+    std::vector<double> snapshot (const PanelWidgets& widgets);
+
+    /** Writes a picture into the test-artefact folder's "panel-pictures" folder. */
+    bool savePicture (const juce::Image& image, const juce::String& name);
+
+    /** Lets pending async notifications run. */
+    void settle();
+}
