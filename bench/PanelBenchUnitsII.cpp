@@ -50,7 +50,7 @@ namespace
         { "TEG_CREME", "TEG_CREME_1" }, { "TEG_MAG2", "TEG_MAG2_1" },   { "HA_ZULU", "HA_ZULU_1" },
         { "AS_XL305R", "AS_XL305R_1" }, { "AS_BCOMP", "AS_BCOMP_1" },   { "MA_ELOPP", "MA_ELOPP_1" },
         { "RND_542", "RND_542_2" },     { "ELY_XMAX", "ELY_XMAX_1" },   { "UA_2_1176", "UA_2_1176_1" },
-        { "RND_SUM", "RND_SUM_1" },
+        { "RND_SUM", "RND_SUM_1" },     { "WESA_NG", "WESA_NG_1" },     { "GR_MAQ2NV", "GR_MAQ2NV_1" },
     };
 
     void buildLayOutDestroy (SessionFixture& f, const Unit& u, const std::shared_ptr<Equip>& record)
