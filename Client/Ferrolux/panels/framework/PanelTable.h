@@ -21,8 +21,10 @@ enum class PanelWidgetKind : std::uint8_t
     twoState,       // SwitchCustom: off above on in one image
     textBox,        // SliderTextBox: a number box with increment and decrement buttons
     led,            // LED bound to nothing (the panel lights it); index is -1
-    stepButton      // push button (normal above pressed) that steps the control of `index`
+    stepButton,     // push button (normal above pressed) that steps the control of `index`
                     // by one, from frames - 1 or above back to 0; bound to nothing itself
+    imageButton     // push button (normal above pressed) bound to nothing; index is -1 and
+                    // the panel gives it whatever behaviour it has
 };
 
 /** Row flags, or-ed together. */
@@ -58,7 +60,13 @@ enum class PanelMeterRule : std::uint8_t
     segmentMask,       // 1 + highest lit bit of the integer part (bits 0..frames - 2)
     segmentMaskSingle, // the same, the value passing through single precision first
     segmentMask64,     // the same on the low 32 bits of the 64-bit integer part
-    stack              // c = 1 + highest lit bit among bits 0..frames - 1, shown as c / frames
+    stack,             // c = 1 + highest lit bit among bits 0..frames - 1, shown as c / frames
+    segmentMaskWord,   // segmentMask on maskWord (PanelRules.h): no bit for NaN or beyond 2^63
+    colourLamp,        // 0xRRGGBB: 2 when red >= 224, else 1 when green > 96, else 0
+    colourLampRedAbove,// the same with red > 224
+    eighths,           // eight frames from the highest of mask bits 0..7, as k * 0.125
+    thirds,            // three frames from the highest of mask bits 0..2, as k / 3
+    levelStrip         // the value truncated within 0..10 is the frame
 };
 
 /** One filmstrip meter (an Indicator). It shows meter value meterIndex by its rule, or,

@@ -5,6 +5,7 @@
 #include "panels/framework/FrameMaths.h"
 #include "panels/framework/Indicator.h"
 #include "panels/framework/LED.h"
+#include "panels/framework/PanelRules.h"
 #include "panels/framework/SliderContinuous.h"
 #include "panels/framework/SliderDiscrete.h"
 #include "panels/framework/SliderTextBox.h"
@@ -35,7 +36,8 @@ namespace
             case PanelWidgetKind::twoState:       return std::make_unique<SwitchCustom> (tree, id, image);
             case PanelWidgetKind::textBox:        return std::make_unique<SliderTextBox> (tree, id);
             case PanelWidgetKind::led:            return std::make_unique<LED> (image);
-            case PanelWidgetKind::stepButton:     break;
+            case PanelWidgetKind::stepButton:
+            case PanelWidgetKind::imageButton:    break;
         }
 
         return {};
@@ -45,13 +47,7 @@ namespace
     std::unique_ptr<juce::ImageButton> makeStepButton (const PanelControl& row, const juce::String& name)
     {
         auto button = std::make_unique<juce::ImageButton> (name);
-        const auto image = EquipImages::loadEquipmentImage (imageName (row.image));
-        const auto normal = EquipImages::topHalf (image);
-        const auto pressed = EquipImages::bottomHalf (image);
-        button->setImages (true, false, true,
-                           normal, 1.0f, juce::Colours::transparentBlack,
-                           juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                           pressed, 1.0f, juce::Colours::transparentBlack);
+        setHalfImages (*button, EquipImages::loadEquipmentImage (imageName (row.image)));
         return button;
     }
 
@@ -127,7 +123,11 @@ void PanelWidgets::build (Session& session, const AudioParameter::ParamList& par
     {
         if (const auto* control = std::get_if<PanelControl> (&row))
         {
-            if (control->kind == PanelWidgetKind::led)
+            if (control->kind == PanelWidgetKind::imageButton)
+            {
+                widgets.push_back (makeStepButton (*control, {}));
+            }
+            else if (control->kind == PanelWidgetKind::led)
             {
                 widgets.push_back (makeControl (tree, {}, *control));
             }
@@ -198,6 +198,14 @@ PanelWidgets::~PanelWidgets()
         parent.removeChildComponent (widgets.back().get());
         widgets.pop_back();
     }
+}
+
+void setHalfImages (juce::ImageButton& button, const juce::Image& image)
+{
+    button.setImages (true, false, true,
+                      EquipImages::topHalf (image), 1.0f, juce::Colours::transparentBlack,
+                      juce::Image(), 1.0f, juce::Colours::transparentBlack,
+                      EquipImages::bottomHalf (image), 1.0f, juce::Colours::transparentBlack);
 }
 
 juce::Point<int> PanelWidgets::naturalSize (const juce::Component& c)
@@ -272,6 +280,12 @@ void PanelWidgets::refreshMeters (const Equip& unit)
             case PanelMeterRule::segmentMaskSingle: indicator->setFrame (frameForSegmentMask (value, frames, MaskSource::viaSingle)); break;
             case PanelMeterRule::segmentMask64:     indicator->setFrame (frameForSegmentMask (value, frames, MaskSource::low32Of64)); break;
             case PanelMeterRule::stack:             indicator->setFrame (frameForStack (value, frames)); break;
+            case PanelMeterRule::segmentMaskWord:   indicator->setFrame (frameForSegmentMask (maskWord (value), frames)); break;
+            case PanelMeterRule::colourLamp:        indicator->setFrame (std::min (colourLampFrame (value, false), frames - 1)); break;
+            case PanelMeterRule::colourLampRedAbove:indicator->setFrame (std::min (colourLampFrame (value, true), frames - 1)); break;
+            case PanelMeterRule::eighths:           indicator->setFrame (eighthsFrame (value)); break;
+            case PanelMeterRule::thirds:            indicator->setFrame (thirdsFrame (value)); break;
+            case PanelMeterRule::levelStrip:        indicator->setFrame (std::min (levelStripFrame (value), frames - 1)); break;
         }
     }
 }
@@ -348,14 +362,14 @@ void PanelWidgets::step (const PanelControl& row)
 
     // Values at or above the last step (the host or a preset can set one the display has
     // no frame for) wrap to 0 as well.
-    const auto value = slider->getValue();
-    slider->setValue (value >= (double) (row.frames - 1) ? 0.0 : value + 1.0, juce::sendNotification);
+    slider->setValue (nextStep (slider->getValue(), row.frames), juce::sendNotification);
 }
 
 bool PanelWidgets::isBound (const PanelRow& row) noexcept
 {
     const auto* control = std::get_if<PanelControl> (&row);
-    return control != nullptr && control->kind != PanelWidgetKind::led && control->kind != PanelWidgetKind::stepButton;
+    return control != nullptr && control->kind != PanelWidgetKind::led && control->kind != PanelWidgetKind::stepButton
+        && control->kind != PanelWidgetKind::imageButton;
 }
 
 juce::Component* PanelWidgets::getWidget (int row) const noexcept

@@ -15,6 +15,10 @@ class Indicator;
 class Session;
 class SliderCustom;
 
+/** Gives an image button the top half of an image as its normal picture and the bottom half
+    as its pressed one (no picture on hover), sizing it to one half now and never rescaling. */
+void setHalfImages (juce::ImageButton& button, const juce::Image& image);
+
 /** Builds, lays out and feeds the widgets that a panel's tables describe, so that a model
     class holds only its tables and the behaviour its description adds. A member of the
     panel (declared after anything the widgets need). Message thread.

@@ -22,6 +22,7 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/MyLookAndFeel.cpp
     ${framework_dir}/OverlayDialog.cpp
     ${framework_dir}/PanelCreation.cpp
+    ${framework_dir}/PanelRules.cpp
     ${framework_dir}/PanelWidgets.cpp
     ${framework_dir}/PopupMenuSupport.cpp
     ${framework_dir}/RadioButton.cpp
@@ -37,6 +38,7 @@ target_sources(ferrolux_shared PRIVATE
 
 add_executable(framework_tests
     ${framework_dir}/tests/FrameMathsTest.cpp
+    ${framework_dir}/tests/PanelRulesTest.cpp
     ${framework_dir}/tests/EquipImagesTest.cpp
     ${framework_dir}/tests/WidgetTest.cpp
     ${framework_dir}/tests/OverlayDialogTest.cpp

@@ -35,6 +35,27 @@
 #include "panels/units/TT_CL1B.h"
 #include "panels/units/UA_LA2A.h"
 #include "panels/units/WA_EQPWA.h"
+#include "panels/units/AD_HAM2.h"
+#include "panels/units/EAR_825Q.h"
+#include "panels/units/MAS_MEA2.h"
+#include "panels/units/MAS_MLA2.h"
+#include "panels/units/IC_EE.h"
+#include "panels/units/RND_MBT.h"
+#include "panels/units/RND_NEWT.h"
+#include "panels/units/RND_5254.h"
+#include "panels/units/ELY_XFILT.h"
+#include "panels/units/TEG_CREME.h"
+#include "panels/units/TEG_MAG2.h"
+#include "panels/units/HA_ZULU.h"
+#include "panels/units/AS_XL305R.h"
+#include "panels/units/AS_BCOMP.h"
+#include "panels/units/MA_ELOPP.h"
+#include "panels/units/RND_542.h"
+#include "panels/units/ELY_XMAX.h"
+#include "panels/units/UA_2_1176.h"
+#include "panels/units/RND_SUM.h"
+#include "panels/units/WESA_NG.h"
+#include "panels/units/GR_MAQ2NV.h"
 
 namespace
 {
@@ -80,6 +101,27 @@ namespace
         entry<SPL_VIT> ("SPL_VIT"),
         entry<IA_LH95> ("IA_LH95"),
         entry<ALT_1567A> ("ALT_1567A"),
+        entry<AD_HAM2> ("AD_HAM2"),
+        entry<EAR_825Q> ("EAR_825Q"),
+        entry<MAS_MEA2> ("MAS_MEA2"),
+        entry<MAS_MLA2> ("MAS_MLA2"),
+        entry<IC_EE> ("IC_EE"),
+        entry<RND_MBT> ("RND_MBT"),
+        entry<RND_NEWT> ("RND_NEWT"),
+        entry<RND_5254> ("RND_5254"),
+        entry<ELY_XFILT> ("ELY_XFILT"),
+        entry<TEG_CREME> ("TEG_CREME"),
+        entry<TEG_MAG2> ("TEG_MAG2"),
+        entry<HA_ZULU> ("HA_ZULU"),
+        entry<AS_XL305R> ("AS_XL305R"),
+        entry<AS_BCOMP> ("AS_BCOMP"),
+        entry<MA_ELOPP> ("MA_ELOPP"),
+        entry<RND_542> ("RND_542"),
+        entry<ELY_XMAX> ("ELY_XMAX"),
+        entry<UA_2_1176> ("UA_2_1176"),
+        entry<RND_SUM> ("RND_SUM"),
+        entry<WESA_NG> ("WESA_NG"),
+        entry<GR_MAQ2NV> ("GR_MAQ2NV"),
     };
 }
 

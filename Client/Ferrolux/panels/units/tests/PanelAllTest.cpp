@@ -36,6 +36,27 @@
 #include "panels/units/TT_CL1B.h"
 #include "panels/units/UA_LA2A.h"
 #include "panels/units/WA_EQPWA.h"
+#include "panels/units/AD_HAM2.h"
+#include "panels/units/EAR_825Q.h"
+#include "panels/units/MAS_MEA2.h"
+#include "panels/units/MAS_MLA2.h"
+#include "panels/units/IC_EE.h"
+#include "panels/units/RND_MBT.h"
+#include "panels/units/RND_NEWT.h"
+#include "panels/units/RND_5254.h"
+#include "panels/units/ELY_XFILT.h"
+#include "panels/units/TEG_CREME.h"
+#include "panels/units/TEG_MAG2.h"
+#include "panels/units/HA_ZULU.h"
+#include "panels/units/AS_XL305R.h"
+#include "panels/units/AS_BCOMP.h"
+#include "panels/units/MA_ELOPP.h"
+#include "panels/units/RND_542.h"
+#include "panels/units/ELY_XMAX.h"
+#include "panels/units/UA_2_1176.h"
+#include "panels/units/RND_SUM.h"
+#include "panels/units/WESA_NG.h"
+#include "panels/units/GR_MAQ2NV.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +201,69 @@ namespace
         { "ALT_1567A", "ALT_1567A_1", &enginesOf<ALT_1567A>,
           "Mix 1|Mix 2|Bass|Treble|Master",
           {}, {} },
+        { "AD_HAM2", "AD_HAM2_1", &enginesOf<AD_HAM2>,
+          "In/Out L|High Cut L|Low Cut L|Low Gain L|Low Freq L|Mid Gain L|Mid Freq L|High Gain L|High Freq L|In/Out R|High Cut R|Low Cut R|Low Gain R|Low Freq R|Mid Gain R|Mid Freq R|High Gain R|High Freq R",
+          {}, {} },
+        { "EAR_825Q", "EAR_825Q_1", &enginesOf<EAR_825Q>,
+          "Bypass L|Bypass R|Low Freq L|Low Freq R|Low Gain L|Low Gain R|Low Mid Freq L|Low Mid Freq R|Low Mid Gain L|Low Mid Gain R|Mid Freq L|Mid Freq R|Mid Gain L|Mid Gain R|High Mid Freq L|High Mid Freq R|High Mid Gain L|High Mid Gain R|High Freq L|High Freq R|High Gain L|High Gain R",
+          {}, {} },
+        { "MAS_MEA2", "MAS_MEA2_1", &enginesOf<MAS_MEA2>,
+          "Low Oct L|Low Freq L|Low Gain L|Low Mid Oct L|Low Mid Freq L|Low Mid Gain L|High Mid Oct L|High Mid Freq L|High Mid Gain L|High Oct L|High Freq L|High Gain L|Ch1 Enable|Ch2 Enable|Low Oct R|Low Freq R|Low Gain R|Low Mid Oct R|Low Mid Freq R|Low Mid Gain R|High Mid Oct R|High Mid Freq R|High Mid Gain R|High Oct R|High Freq R|High Gain R|MS Mode|Spread",
+          {}, {} },
+        { "MAS_MLA2", "MAS_MLA2_1", &enginesOf<MAS_MLA2>,
+          "Ratio Left|Input Left|Attack Left|Output Left|Release Left|Meter Select Left|Comp In Left|Link|Ratio Right|Input Right|Attack Right|Output Right|Release Right|Meter Select Right|Comp In Right",
+          {}, {} },
+        { "IC_EE", "IC_EE_1", &enginesOf<IC_EE>,
+          "Enable|Freq",
+          {}, {} },
+        { "RND_MBT", "RND_MBT_1", &enginesOf<RND_MBT>,
+          "Input Trim|HPF Freq|HPF In|LF Freq|LF Freq Gain|EQ In|HF Freq|HF Freq Gain|Threshold|SC HPF|Comp In|Release|Ratio In|Blend|Color Gain|Width In|Width HPF|Width|Silk In|Blue|Harmonica|Red|Zener Drive|Output Trim|Bypass",
+          {}, {} },
+        { "RND_NEWT", "RND_NEWT_1", &enginesOf<RND_NEWT>,
+          "Mic Gain|Phase|Trim|HPF|HPF Freq|EQ In|LF Gain|LF Freq|Mid Freq|Mid Gain|HF Freq|HF Gain|Comp In|Threshold|Release|Gain|Pre EQ|Silk|Texture",
+          { 0, 2, 4, 6, 8, 9, 11, 13, 14, 15, 18, 17 }, { 3, 5, 7, 10, 12, 16 } },
+        { "RND_5254", "RND_5254_1", &enginesOf<RND_5254>,
+          "HPF Freq L|HPF L|Threshold L|Ratio L|Fast L|Gain L|Timing L|Blend L|Comp In|Meter Sel L|Link|Meter Sel R|HPF Freq R|HPF R|Threshold R|Ratio R|Fast R|Gain R|Timing R|Blend R",
+          {}, {} },
+        { "ELY_XFILT", "ELY_XFILT_1", &enginesOf<ELY_XFILT>,
+          "Low Gain|Low Freq|Low Mid Gain|Low Mid Freq|Hit It|Low Cut|Low Mid Q|High Mid Q|High Cut|Passive Massage|High Mid Gain|High Mid Freq|High Gain|High Freq",
+          {}, {} },
+        { "TEG_CREME", "TEG_CREME_1", &enginesOf<TEG_CREME>,
+          "SC Lowcut|SC EQ Comp Order|Low Boost|Threshold|Low Freq|Attack|High Freq|Release|High Boost|Ratio|Output",
+          {}, {} },
+        { "TEG_MAG2", "TEG_MAG2_1", &enginesOf<TEG_MAG2>,
+          "Threshold|Timing|Ratio|Makeup|Intensity|Flux Mode|Output",
+          {}, {} },
+        { "HA_ZULU", "HA_ZULU_1", &enginesOf<HA_ZULU>,
+          "Deck Left|Bias Left|Enahance Left|Headroom Left|Deck Right|Bias Right|Enahance Right|Headroom Right|Tape Left|Tape Right",
+          {}, {} },
+        { "AS_XL305R", "AS_XL305R_1", &enginesOf<AS_XL305R>,
+          "Input L|Input R|Mix L|Mix R|LowFreq L|LowFreq R|LowMidFreq L|LowMidFreq R|HighMidFreq L|HighMidFreq R|HighFreq L|HighFreq R|Parallel L|Parallel R|Mono Drive|Mono Return",
+          {}, {} },
+        { "AS_BCOMP", "AS_BCOMP_1", &enginesOf<AS_BCOMP>,
+          "Threshold|Ratio|Attack|Release|Makeup Gain|Sidechain In/Out|Compress In/Out",
+          {}, {} },
+        { "MA_ELOPP", "MA_ELOPP_1", &enginesOf<MA_ELOPP>,
+          "Gain L|HPF L|Reduction L|Comp/Limit L|Meter Select|Link|Comp/Limit R|Reduction R|HPF R|Gain R",
+          {}, {} },
+        { "RND_542", "RND_542_2", &enginesOf<RND_542>,
+          "Trim L|Saturation L|IPS L|Blend L|Silk L|Texture L|Trim R|Saturation R|IPS R|Blend R|Silk R|Texture R|Tape Effect L|Tape Effect R",
+          {}, {} },
+        { "ELY_XMAX", "ELY_XMAX_1", &enginesOf<ELY_XMAX>,
+          "ThreshLow|ThreshMid|ThreshSide|ControlFreq|ControlTime|ControlLink|Punch|LowMo|GainLow|GainMid|GainSide|ShapeTone|ShapeClip|ShapeLevel",
+          {}, {} },
+        { "UA_2_1176", "UA_2_1176_1", &enginesOf<UA_2_1176>,
+          "Attack L|Input L|Release L|Output L|Meter Sel L|Ratio L|Link|Attack R|Input R|Release R|Output R|Meter Sel R|Ratio R",
+          {}, {} },
+        { "RND_SUM", "RND_SUM_1", &enginesOf<RND_SUM>,
+          "Ch1 Level|Ch9 Level|Ch1 Pan|Ch9 Pan|Ch2 Level|Ch10 Level|Ch2 Pan|Ch10 Pan|Ch3 Level|Ch11 Level|Ch3 Pan|Ch11 Pan|Ch4 Level|Ch12 Level|Ch4 Pan|Ch12 Pan|Ch5 Level|Ch13 Level|Ch5 Pan|Ch13 Pan|Ch6 Level|Ch14 Level|Ch6 Pan|Ch14 Pan|Ch7 Level|Ch15 Level|Ch7 Pan|Ch15 Pan|Ch8 Level|Ch16 Level|Ch8 Pan|Ch16 Pan|Silk|Texture|Stereo1",
+          {}, {} },
+        { "WESA_NG", "WESA_NG_1", &enginesOf<WESA_NG>,
+          "Threshold L|Attack L|THD L|Makeup L|Iron Makeup L|Ratio L|Iron L|Iron Pad L|Mix L|Release L|Sidechain L|Channel Config|Threshold R|Attack R|THD R|Makeup R|Iron Makeup R|Ratio R|Iron R|Iron Pad R|Mix R|Release R|Sidechain R",
+          {}, {} },
+        { "GR_MAQ2NV", "GR_MAQ2NV_1", &enginesOf<GR_MAQ2NV>,
+          "Bypass L|High Pass L|Low En L|Low Gain L|Low Freq L|Low Shelf L|LowMid En L|LowMid Gain L|LowMid Freq L|LowMid Q L|HighMid En L|HighMid Gain L|HighMid Freq L|HighMid Q L|High En L|High Gain L|High Freq L|High Shelf L|High Pass R|Low Gain R|Low Freq R|Low Mid Gain R|Low Mid Freq R|High Mid Gain R|High Mid Freq R|High Gain R|High Freq R",
+          {}, {} },
     };
 
     // Test lists and failures name the model, not the row's bytes.
@@ -195,7 +279,8 @@ namespace
 
     bool isTwoHalves (const PanelControl& c)
     {
-        return c.kind == PanelWidgetKind::twoState || c.kind == PanelWidgetKind::led || c.kind == PanelWidgetKind::stepButton;
+        return c.kind == PanelWidgetKind::twoState || c.kind == PanelWidgetKind::led || c.kind == PanelWidgetKind::stepButton
+            || c.kind == PanelWidgetKind::imageButton;
     }
 
     /** Every visible child lies inside its parent, all the way down. */
@@ -385,6 +470,11 @@ TEST_P (AllPanels, theGuardedCreationBuildsTheRealPanel)
     auto panel = createUnitPanel (GetParam().model, fixture.session(), unit, params());
     ASSERT_NE (panel, nullptr);
     EXPECT_NE (typeid (*panel), typeid (EquipComp));
+    // A panel may report what it built (the red button's picture widths); nothing else.
+    for (int i = log.lines.size(); --i >= 0;)
+        if (log.lines[i].startsWith (" normal: "))
+            log.lines.remove (i);
+
     EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
 
     // With no parameters at all, the rack gets the background alone and one log line.
