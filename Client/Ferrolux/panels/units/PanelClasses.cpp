@@ -35,6 +35,14 @@
 #include "panels/units/TT_CL1B.h"
 #include "panels/units/UA_LA2A.h"
 #include "panels/units/WA_EQPWA.h"
+#include "panels/units/INFRA_CON.h"
+#include "panels/units/INFRA_TRANS.h"
+#include "panels/units/DANG_BAX.h"
+#include "panels/units/MA_VAMSTR.h"
+#include "panels/units/ETEC_DK.h"
+#include "panels/units/GT_GLORY.h"
+#include "panels/units/OVER_3706.h"
+#include "panels/units/SSL_BUSPLUS.h"
 
 namespace
 {
@@ -80,6 +88,14 @@ namespace
         entry<SPL_VIT> ("SPL_VIT"),
         entry<IA_LH95> ("IA_LH95"),
         entry<ALT_1567A> ("ALT_1567A"),
+        entry<INFRA_CON> ("INFRA_CON"),
+        entry<INFRA_TRANS> ("INFRA_TRANS"),
+        entry<DANG_BAX> ("DANG_BAX"),
+        entry<MA_VAMSTR> ("MA_VAMSTR"),
+        entry<ETEC_DK> ("ETEC_DK"),
+        entry<GT_GLORY> ("GT_GLORY"),
+        entry<OVER_3706> ("OVER_3706"),
+        entry<SSL_BUSPLUS> ("SSL_BUSPLUS"),
     };
 }
 

@@ -37,7 +37,16 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TT_CL1B.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SPL_VIT.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IA_LH95.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ALT_1567A.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ALT_1567A.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/INFRA_CON.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/INFRA_TRANS.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DANG_BAX.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MA_VAMSTR.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ETEC_DK.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GT_GLORY.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OVER_3706.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SslBusPlusRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SSL_BUSPLUS.cpp)
 
 # The panels' tests: every panel on the real catalogue, and each panel's own behaviour.
 file(GLOB panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Panel*Test.cpp)

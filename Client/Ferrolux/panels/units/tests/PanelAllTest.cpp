@@ -36,6 +36,14 @@
 #include "panels/units/TT_CL1B.h"
 #include "panels/units/UA_LA2A.h"
 #include "panels/units/WA_EQPWA.h"
+#include "panels/units/INFRA_CON.h"
+#include "panels/units/INFRA_TRANS.h"
+#include "panels/units/DANG_BAX.h"
+#include "panels/units/MA_VAMSTR.h"
+#include "panels/units/ETEC_DK.h"
+#include "panels/units/GT_GLORY.h"
+#include "panels/units/OVER_3706.h"
+#include "panels/units/SSL_BUSPLUS.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +187,30 @@ namespace
           {}, {} },
         { "ALT_1567A", "ALT_1567A_1", &enginesOf<ALT_1567A>,
           "Mix 1|Mix 2|Bass|Treble|Master",
+          {}, {} },
+        { "INFRA_CON", "INFRA_CON_1", &enginesOf<INFRA_CON>,
+          "Cut 1 Left|Gain 1 Left|Cut 1 Right|Gain 1 Right|Insert 1|Insert 2|Insert 3|Cut 2 Left|Gain 2 Left|Cut 2 Right|Gain 2 Right|Trans Left|Trans Right",
+          {}, {} },
+        { "INFRA_TRANS", "INFRA_TRANS_1", &enginesOf<INFRA_TRANS>,
+          "Trans Left|Trans Right",
+          {}, {} },
+        { "DANG_BAX", "DANG_BAX_1", &enginesOf<DANG_BAX>,
+          "Low Cut Freq|Low Shelf Freq|Low Gain Left|Low Gain Right|High Gain Left|High Gain Right|High Shelf Freq|High Cut Freq|Engage",
+          {}, {} },
+        { "MA_VAMSTR", "MA_VAMSTR_1", &enginesOf<MA_VAMSTR>,
+          "Bypass L|Limit/Compress L|Recovery L|Threshold L|Output L|Attack L|Mid Side In|Dual Input|link|Mid Side Out|Output R|Attack R|Recovery R|Threshold R|Limit/Compress R|Bypass R",
+          {}, {} },
+        { "ETEC_DK", "ETEC_DK_1", &enginesOf<ETEC_DK>,
+          "Attack Left|Level Left|Release Left|Attack Right|Level Right|Release Right|Limit|Power",
+          {}, {} },
+        { "GT_GLORY", "GT_GLORY_1", &enginesOf<GT_GLORY>,
+          "Input|Threshold|SideChainLF|Attack|SideChainHF|Release|Release Mode|Ratio|Glory|Output|Meter Select",
+          {}, {} },
+        { "OVER_3706", "OVER_3706_1", &enginesOf<OVER_3706>,
+          "Engage|Non Linear|Input|Output|Blend|Attack|Release|Ratio",
+          {}, {} },
+        { "SSL_BUSPLUS", "SSL_BUSPLUS_1", &enginesOf<SSL_BUSPLUS>,
+          "Low THD L|Threshhold L|Ratio L|Feedback L|4K Mode L|Attack L|Release L|Makeup L|Post DEQ L|Fine L|Mix L|SC HPF L|LF Gain L|G Series L|LF Comp Exp L|LF DEQ L|HF Comp Exp L|HF DEQ L|CH 1 In|Mid Solo|HF Band L|HF Fast L|HF Fast Auto L|LF Fast L|LF Fast Auto L|Mode|CH2 In|Side Solo|HF Band R|HF Fast R|HF Fast Auto R|LF Fast R|LF Fast Auto R|LF Comp Exp R|LF DEQ R|HF Comp Exp R|HF DEQ R|SC HPF R|LF Gain R|G Series R|Makeup R|Post DEQ R|Fine R|Mix R|4K Mode R|Attack R|Release R|Feedback R|Low THD R|Threshhold R|Ratio R|Dist L|Dist R|Dist Mode L|Dist Mode R",
           {}, {} },
     };
 
@@ -379,7 +411,18 @@ TEST_P (AllPanels, theGuardedCreationBuildsTheRealPanel)
     auto panel = createUnitPanel (GetParam().model, fixture.session(), unit, params());
     ASSERT_NE (panel, nullptr);
     EXPECT_NE (typeid (*panel), typeid (EquipComp));
-    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+    // A panel may log its own doings (the bus compressor's rules do); no failure, though.
+    const auto failures = [&log]
+    {
+        juce::StringArray found;
+
+        for (const auto& line : log.lines)
+            if (line.startsWith (" panel, "))
+                found.add (line);
+
+        return found;
+    };
+    EXPECT_TRUE (failures().isEmpty()) << failures().joinIntoString ("\n");
 
     // With no parameters at all, the rack gets the background alone and one log line.
     const AudioParameter::ParamList none;
@@ -388,8 +431,8 @@ TEST_P (AllPanels, theGuardedCreationBuildsTheRealPanel)
     EXPECT_EQ (typeid (*fallback), typeid (EquipComp));
     EXPECT_EQ (fallback->getNumChildComponents(), 0);
     EXPECT_EQ (fallback->getBackground().getWidth(), panel->getBackground().getWidth());
-    ASSERT_EQ (log.lines.size(), 1);
-    EXPECT_TRUE (log.lines[0].startsWith (" panel, could not build " + juce::String (GetParam().model) + ": ")) << log.lines[0];
+    ASSERT_EQ (failures().size(), 1);
+    EXPECT_TRUE (failures()[0].startsWith (" panel, could not build " + juce::String (GetParam().model) + ": ")) << failures()[0];
 }
 
 INSTANTIATE_TEST_SUITE_P (Panels, AllPanels, ::testing::ValuesIn (cases), caseName);
