@@ -46,7 +46,17 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/GT_GLORY.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OVER_3706.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SslBusPlusRules.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SSL_BUSPLUS.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SSL_BUSPLUS.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MAAG_K.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ELY_ALPHA.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RND_MBC.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GYRAF_G24.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FR_315.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FA_TMEQ.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TC_CV.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CS_HEDD.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MA_VAMU_V9.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AV_VT737SP.cpp)
 
 # The panels' tests: every panel on the real catalogue, and each panel's own behaviour.
 file(GLOB panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Panel*Test.cpp)

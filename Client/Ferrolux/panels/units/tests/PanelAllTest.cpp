@@ -44,6 +44,16 @@
 #include "panels/units/GT_GLORY.h"
 #include "panels/units/OVER_3706.h"
 #include "panels/units/SSL_BUSPLUS.h"
+#include "panels/units/MAAG_K.h"
+#include "panels/units/ELY_ALPHA.h"
+#include "panels/units/RND_MBC.h"
+#include "panels/units/GYRAF_G24.h"
+#include "panels/units/FR_315.h"
+#include "panels/units/FA_TMEQ.h"
+#include "panels/units/TC_CV.h"
+#include "panels/units/CS_HEDD.h"
+#include "panels/units/MA_VAMU_V9.h"
+#include "panels/units/AV_VT737SP.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +221,36 @@ namespace
           {}, {} },
         { "SSL_BUSPLUS", "SSL_BUSPLUS_1", &enginesOf<SSL_BUSPLUS>,
           "Low THD L|Threshhold L|Ratio L|Feedback L|4K Mode L|Attack L|Release L|Makeup L|Post DEQ L|Fine L|Mix L|SC HPF L|LF Gain L|G Series L|LF Comp Exp L|LF DEQ L|HF Comp Exp L|HF DEQ L|CH 1 In|Mid Solo|HF Band L|HF Fast L|HF Fast Auto L|LF Fast L|LF Fast Auto L|Mode|CH2 In|Side Solo|HF Band R|HF Fast R|HF Fast Auto R|LF Fast R|LF Fast Auto R|LF Comp Exp R|LF DEQ R|HF Comp Exp R|HF DEQ R|SC HPF R|LF Gain R|G Series R|Makeup R|Post DEQ R|Fine R|Mix R|4K Mode R|Attack R|Release R|Feedback R|Low THD R|Threshhold R|Ratio R|Dist L|Dist R|Dist Mode L|Dist Mode R",
+          {}, {} },
+        { "MAAG_K", "MAAG_K_1", &enginesOf<MAAG_K>,
+          "Input Atten|Input Gain|Comp Range|Ratio|Threshold|Side Chain|Attack|Release|FB FF|K Comp In|K Comp Thresh|Gain Left|LMF In|LMF Freq|LMF Q|Gain Right|Air In|Air Freq|Makeup Gain|Soft Limit|Engage",
+          { 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 13, 15, 17, 18 }, { 8, 9, 12, 14, 16, 19, 20 } },
+        { "ELY_ALPHA", "ELY_ALPHA_1", &enginesOf<ELY_ALPHA>,
+          "Threshold Left|EQ Gain Left|Direct Left|Feed Fwd Left|EQ On Left|Mix Left|Attack Left|EQ Freq Left|Compressed Left|Attack Auto Left|EQ x10 Left|Gain Left|Release Left|SC Gain Left|Trans Left|Release Auto Left|SC On Left|Soft Clip Left|Ratio Left|SC Freq Left|Soft Clip On Left|Mid Side|Active|Link|Threshold Right|EQ Gain Right|Direct Right|Feed Fwd Right|EQ On Right|Mix Right|Attack Right|EQ Freq Right|Compressed Right|Attack Auto Right|EQ x10 Right|Gain Right|Release Right|SC Gain Right|Trans Right|Release Auto Right|SC On Right|Soft Clip Right|Ratio Right|SC Freq Right|Soft Clip On Right",
+          {}, {} },
+        { "RND_MBC", "RND_MBC_1", &enginesOf<RND_MBC>,
+          "SC HPF Left|freqLeft|gainLeft|thresholdLeft|releaseLeft|Limiter|Transformer|Link|Silk|Texture|SC HPF Right|freqRight|gainRight|thresholdRight|releaseRight",
+          {}, {} },
+        { "GYRAF_G24", "GYRAF_G24_1", &enginesOf<GYRAF_G24>,
+          "Threshold L|Threshold R|Ratio L|Ratio R|Attack L|Attack R|Release L|Release R|Feed L|Feed R|Elliptic L|Elliptic R|Control|Emphasis|Output|Bypass",
+          {}, {} },
+        { "FR_315", "FR_315_1", &enginesOf<FR_315>,
+          "HPF Left|HPF Right|LPF Left|LPF Right|Lo Q Left|Lo Freq Left|Lo Q Right|Lo Freq Right|Lo Range|Lo Gain Left|Lo Gain Right|Lo Shelf|Lo Mid Q Left|Lo Mid Freq Left|Lo Mid Q Right|Lo Mid Freq Right|Lo Mid Range|Lo Mid Gain Left|Lo Mid Gain Right|Hi Mid Q Left|Hi Mid Freq Left|Hi Mid Q Right|Hi Mid Freq Right|Hi Mid Range|Hi Mid Gain Left|Hi Mid Gain Right|Hi Q Left|Hi Freq Left|Hi Q Right|Hi Freq Right|Hi Gain Left|Hi Gain Right|Hi Shelf|Vari Left|Coarse Left|Vari Right|Coarse Right|Fine Left|Med Left|Fine Right|Med Right",
+          {}, {} },
+        { "FA_TMEQ", "FA_TMEQ_1", &enginesOf<FA_TMEQ>,
+          "Input Left|Lo Cut On Left|Lo Cut Freq Left|Input Right|Lo Cut On Right|Lo Cut Freq Right|Lo Boost Gain Left|Lo Boost Range Left|Lo Boost On Left|Lo Boost Freq Left|Lo Boost Gain Right|Lo Boost Range Right|Lo Boost On Right|Lo Boost Freq Right|Lo Mid Gain Left|Lo Mid B/C Left|Lo Mid Q Left|Lo Mid On Left|Lo Mid Freq Left|Lo Mid Gain Right|Lo Mid B/C Right|Lo Mid Q Right|Lo Mid On Right|Lo Mid Freq Right|Bypass|Hi Mid Gain Left|Hi Mid B/C Left|Hi Mid Q Left|Hi Mid On Left|Hi Mid Freq Left|Hi Mid Gain Right|Hi Mid B/C Right|Hi Mid Q Right|Hi Mid On Right|Hi Mid Freq Right|Hi Boost Gain Left|Hi Boost Range Left|Hi Boost On Left|Hi Boost Freq Left|Hi Boost Gain Right|Hi Boost Range Right|Hi Boost On Right|Hi Boost Freq Right|Output Left|Hi Cut On Left|Hi Cut Freq Left|Output Right|Hi Cut On Right|Hi Cut Freq Right",
+          {}, {} },
+        { "TC_CV", "TC_CV_1", &enginesOf<TC_CV>,
+          "Presence Left|Drive Left|Overdrive Left|Bias Left|Function Left|LPF Left|Output Range Left|Output Left|Output Right|Output Range Right|Function Right|LPF Right|Bias Right|Drive Right|Overdrive Right|Presence Right",
+          {}, {} },
+        { "CS_HEDD", "CS_HEDD_1", &enginesOf<CS_HEDD>,
+          "Triode|Pentode|Tape",
+          {}, {} },
+        { "MA_VAMU_V9", "MA_VAMU_V9_1", &enginesOf<MA_VAMU_V9>,
+          "Bypass L|Limit/Compress L|Recovery L|Threshold L|Output L|Attack L|SCHP L|Dual Input|Link|SC HP R|Output R|Attack R|Recovery R|Threshold R|Limit/Compress R|Bypass R",
+          {}, {} },
+        { "AV_VT737SP", "AV_VT737SP_1", &enginesOf<AV_VT737SP>,
+          "Preamp Gain|High Pass Freq|High Gain|HPF On/Off|EQ->Comp|Threshold|Attack|Meter Mode|Ratio|Compressor|Release|Bass|Bass Freq|Low Mid Hi Q|Low Mid|Low Mid Freq|Low Mid X10|Hi Mid Hi Q|Hi Mid|Hi Mid Freq|Hi Mid X10|Treble|Treble Freq|SC Mids|Output|EQ On/Off",
           {}, {} },
     };
 
