@@ -1,5 +1,6 @@
 #include "panels/framework/MeterGainComp.h"
 
+#include "base/InterfaceTexts.h"
 #include "session/Session.h"
 #include "base/SessionTypes.h"
 #include "infra/UserSettings.h"
@@ -44,9 +45,7 @@ MeterGainComp::MeterGainComp (int rackIndexToUse, Session& sessionToUse, bool ch
     connectionBox.addItem ("Standard", 1);
     connectionBox.addItem ("Analog", 2);
     connectionBox.addListener (this);
-    connectionBox.setTooltip ("This changes the type of connection between the devices.  A standard connection is routed "
-                              "through the converter in the digital domain and enables a digital gain, bypass, and balance "
-                              "functionality.  Analog routes through a hardware relay for a full analog path.");
+    connectionBox.setTooltip (TooltipText::connectionType);
     connectionBox.setSelectedId (1, juce::dontSendNotification);
     addChildComponent (connectionBox);
 
@@ -54,7 +53,7 @@ MeterGainComp::MeterGainComp (int rackIndexToUse, Session& sessionToUse, bool ch
     {
         balanceButton.setButtonText ("Balance");
         balanceButton.addListener (this);
-        balanceButton.setTooltip ("Provides automatic left/right balance correction for any imbalance introduced by the preceding device.");
+        balanceButton.setTooltip (TooltipText::balance);
         addAndMakeVisible (balanceButton);
     }
 

@@ -47,7 +47,10 @@ MyLookAndFeel::MyLookAndFeel()
     for (const auto& [id, argb] : colours)
         setColour (id, juce::Colour (argb));
 
-    setDefaultSansSerifTypefaceName ("Arial");
+    // JUCE matches a typeface name only against the fonts it finds itself (no substitution on
+    // Linux): a name that is not installed would draw every text of the editor as nothing.
+    if (juce::Font::findAllTypefaceNames().contains ("Arial"))
+        setDefaultSansSerifTypefaceName ("Arial");
 }
 
 juce::Point<int> MyLookAndFeel::thumbSizeFor (juce::Slider::SliderStyle style) noexcept

@@ -6,6 +6,8 @@ namespace
 {
     using enum PanelWidgetKind;
 
+    // Looked up and added in this order, which is not the parameter order: a short list
+    // fails at parameter 2 first.
     constexpr PanelRow rows[] = {
         //               #  widget          image                         frames    x    y
         PanelControl {   2, continuous,     "CH_KOMP/chudy_knob2_90f.png",  90,    50,   58 },

@@ -33,7 +33,6 @@ namespace
     };
 
     constexpr int mojoTypeIndex = 0, mojoInOutIndex = 1;
-    constexpr int firstMojoLampRow = 15;
 
     // Which Mojo lamps each Mojo Type lights, left to right.
     constexpr bool mojoPattern[4][3] = {
@@ -50,6 +49,11 @@ LTL_SB::LTL_SB (Session& s, std::shared_ptr<Equip> e, const AudioParameter::Para
       mojoType (*widgets.getSlider (mojoTypeIndex)),
       mojoInOut (*widgets.getButton (mojoInOutIndex))
 {
+    // The panel's only unbound lamps are the Mojo lamps, left to right.
+    for (int row = 0, found = 0; row < widgets.getNumRows() && found < 3; ++row)
+        if (auto* lamp = dynamic_cast<LED*> (widgets.getWidget (row)))
+            mojoLamps[(size_t) found++] = lamp;
+
     widgets.refreshMeters (*unit);
     mojoType.addListener (this);
     mojoInOut.addListener (this);
@@ -67,15 +71,13 @@ void LTL_SB::setMojoLamps (int t)
     if (! juce::isPositiveAndBelow (t, 4))
         return;
 
-    for (int i = 0; i < 3; ++i)
-        if (auto* lamp = dynamic_cast<LED*> (widgets.getWidget (firstMojoLampRow + i)))
-            lamp->setState (mojoPattern[t][i]);
+    for (size_t i = 0; i < mojoLamps.size(); ++i)
+        mojoLamps[i]->setState (mojoPattern[t][i]);
 }
 
 bool LTL_SB::isMojoLampLit (int i) const
 {
-    auto* lamp = juce::isPositiveAndBelow (i, 3) ? dynamic_cast<LED*> (widgets.getWidget (firstMojoLampRow + i)) : nullptr;
-    return lamp != nullptr && lamp->getState();
+    return juce::isPositiveAndBelow (i, 3) && mojoLamps[(size_t) i]->getState();
 }
 
 void LTL_SB::showMojoState()
@@ -86,9 +88,8 @@ void LTL_SB::showMojoState()
         return;
     }
 
-    for (int i = 0; i < 3; ++i)
-        if (auto* lamp = dynamic_cast<LED*> (widgets.getWidget (firstMojoLampRow + i)))
-            lamp->setState (false);
+    for (auto* lamp : mojoLamps)
+        lamp->setState (false);
 }
 
 void LTL_SB::resized() { widgets.layout(); }

@@ -3,6 +3,10 @@
 #include "panels/framework/EquipComp.h"
 #include "panels/framework/PanelWidgets.h"
 
+#include <array>
+
+class LED;
+
 /** The tone unit: a Mojo stage whose three lamps show the chosen Mojo Type as a pattern
     while the stage is in, a Tone lamp that follows the Tone switch, and two lamp stacks
     that rise to the highest set bit of their meter values. Message thread. */
@@ -35,6 +39,7 @@ private:
 
     juce::Slider& mojoType;
     juce::Button& mojoInOut;
+    std::array<LED*, 3> mojoLamps {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LTL_SB)
 };

@@ -192,3 +192,29 @@ TEST (PopupMenus, restIsReportedOnceAfterFortyMillisecondsWithoutAMove)
         EXPECT_EQ (detector.update ({ s.x, 100.0f }, s.t, s.button), s.report);
     }
 }
+
+TEST_F (LookAndFeel, textIsDrawnWhereverTheDefaultTypefaceIsInstalled)
+{
+    // Typefaces are resolved through the default look and feel, as in the editor.
+    juce::LookAndFeel::setDefaultLookAndFeel (&lf);
+    juce::Typeface::clearTypefaceCache();
+    juce::Label label ({}, "Connected");
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setSize (120, 24);
+
+    juce::Image image (juce::Image::ARGB, 120, 24, true);
+    {
+        juce::Graphics g (image);
+        label.paintEntireComponent (g, true);
+    }
+
+    int lit = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            lit += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    EXPECT_GT (lit, 50);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
+}

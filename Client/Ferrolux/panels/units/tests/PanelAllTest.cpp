@@ -254,6 +254,12 @@ namespace
           {}, {} },
     };
 
+    // Test lists and failures name the model, not the row's bytes.
+    [[maybe_unused]] void PrintTo (const PanelCase& c, std::ostream* os)
+    {
+        *os << c.model;
+    }
+
     std::string caseName (const ::testing::TestParamInfo<PanelCase>& info)
     {
         return info.param.model;

@@ -122,7 +122,7 @@ namespace
     }
 }
 
-TEST (LinkPairs, eachPanelLinksExactlyItsPairsInTheChosenMode)
+TEST (PanelLinkPairs, eachPanelLinksExactlyItsPairsInTheChosenMode)
 {
     for (const auto& c : linkCases())
     {

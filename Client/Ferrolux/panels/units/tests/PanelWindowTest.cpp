@@ -48,6 +48,11 @@ TEST (PanelWindow, aDragLeavingAGainKnobKeepsItsLabelUntilRelease)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! tool.existsAsFile())
         GTEST_SKIP() << "needs a display and xdotool";
 
+    // Without a window manager a JUCE window ends the process with an X error; xdotool asks
+    // the manager for the current desktop, which only a running one answers.
+    if (! xdotool (tool, { "get_desktop" }))
+        GTEST_SKIP() << "needs a window manager (the test command starts openbox)";
+
     SessionFixture fixture;
     const auto name = juce::String ("BM_PEQ_1");
     BM_PEQ panel (fixture.session(), SessionFixture::makeUnit (name, "BM_PEQ", 31), fixture.session().getEquipParams (name));
