@@ -13,6 +13,8 @@
 #include "panels/units/OVER_3706.h"
 #include "panels/units/PanelClasses.h"
 #include "panels/units/RND_MBC.h"
+#include "panels/units/SSL_BUSPLUS.h"
+#include "panels/framework/MyLookAndFeel.h"
 #include "session/Equip.h"
 
 #include <gtest/gtest.h>
@@ -296,4 +298,85 @@ TEST (EveryPanelClass, aSecondLayoutMovesNothingAndNoMeterValuesLeaveEveryMeterA
                     EXPECT_FALSE (row->getLed (i)->getState());
         }
     }
+}
+
+TEST (SecondRunPictures, contactSheetOfTheSecondRunWithTheBusCompressorInThreeStates)
+{
+    SessionFixture fixture;
+    MyLookAndFeel lookAndFeel;
+    const std::vector<double> readings { 0.72, 5.0, 0.6, 16711680.0, 0.45, 0.9, 0.3, 0.6 };
+    const char* models[] = { "MAAG_K", "INFRA_CON", "INFRA_TRANS", "DANG_BAX", "MA_VAMSTR", "ETEC_DK", "GT_GLORY",
+                             "OVER_3706", "SSL_BUSPLUS", "ELY_ALPHA", "RND_MBC", "GYRAF_G24", "FR_315", "FA_TMEQ",
+                             "TC_CV", "CS_HEDD", "MA_VAMU_V9", "AV_VT737SP" };
+    std::vector<std::pair<juce::String, juce::Image>> shots;
+
+    auto shoot = [&] (const juce::String& caption, EquipComp& panel)
+    {
+        panel.setLookAndFeel (&lookAndFeel);
+        panel.refreshMeters();
+        shots.emplace_back (caption, renderComponent (panel));
+        panel.setLookAndFeel (nullptr);
+    };
+
+    for (const auto* model : models)
+    {
+        SCOPED_TRACE (model);
+        const auto name = juce::String (model) + "_1";
+        auto unit = SessionFixture::makeUnit (name, model, 5, (int) readings.size());
+
+        for (size_t i = 0; i < readings.size(); ++i)
+            unit->meterValues.set ((int) i, readings[i]);
+
+        if (juce::String (model) == "SSL_BUSPLUS")
+        {
+            struct State { const char* caption; float mode; bool distL; };
+
+            for (const auto& s : { State { "SSL_BUSPLUS, mode 0", 0.0f, false }, State { "SSL_BUSPLUS, mode 3", 3.0f, false },
+                                   State { "SSL_BUSPLUS, Dist Mode L on", 2.0f, true } })
+            {
+                auto& mode = fixture.param ("SSL_BP: Mode");
+                mode.setValueNotifyingHost (mode.convertTo0to1 (s.mode));
+                auto panel = build<SSL_BUSPLUS> (fixture, name, model, readings);
+
+                if (s.distL)
+                    panel->distModeL.setToggleState (true, juce::sendNotificationSync);
+
+                shoot (s.caption, *panel);
+            }
+
+            continue;
+        }
+
+        auto panel = createUnitPanel (model, fixture.session(), unit, fixture.session().getEquipParams (name));
+        ASSERT_NE (panel, nullptr);
+        panel->setSize (panel->getImageWidth(), panel->getImageHeight());
+        shoot (model, *panel);
+    }
+
+    constexpr int caption = 22;
+    int width = 0, height = 0;
+
+    for (const auto& [text, image] : shots)
+    {
+        width = std::max (width, image.getWidth());
+        height += image.getHeight() + caption;
+    }
+
+    juce::Image sheet (juce::Image::ARGB, std::max (1, width), std::max (1, height), true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (0xff202020));
+        int y = 0;
+
+        for (const auto& [text, image] : shots)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (15.0f);
+            g.drawText (text, 4, y, width - 8, caption, juce::Justification::centredLeft);
+            g.drawImageAt (image, 0, y + caption);
+            y += image.getHeight() + caption;
+        }
+    }
+
+    EXPECT_TRUE (saveArtefact (sheet, "panels_second_run_contact_sheet.png"));
 }
