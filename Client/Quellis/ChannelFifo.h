@@ -8,8 +8,8 @@
 
 /** A single-producer, single-consumer ring of float samples for one input channel.
 
-    The host's audio thread pushes blocks; the sending thread drains everything the ring
-    holds in one go. A block that enters the ring while it is empty may carry the host
+    The host's audio thread pushes blocks; the sending thread drains what the ring holds,
+    all of it or up to a limit per message. A block that enters the ring while it is empty may carry the host
     timeline position of its first sample; while the ring holds samples, the numbering
     simply continues from the queued samples.
 */
@@ -44,12 +44,26 @@ public:
         afterFill is a hook for tests that lets another push happen at exactly that moment.
     */
     template <typename Sink, typename AfterFill>
-    int drain (Sink&& sink, AfterFill&& afterFill);
+    int drain (Sink&& sink, AfterFill&& afterFill)
+    {
+        return drainUpTo (std::numeric_limits<int>::max(), sink, afterFill);
+    }
 
     template <typename Sink>
     int drain (Sink&& sink)
     {
         return drain (sink, [] {});
+    }
+
+    /** Sending thread. The same as drain, but hands over at most maxSamples (at least 1) of the
+        queued samples, the oldest; the rest stay queued and keep their numbering. */
+    template <typename Sink, typename AfterFill>
+    int drainUpTo (int maxSamples, Sink&& sink, AfterFill&& afterFill);
+
+    template <typename Sink>
+    int drainUpTo (int maxSamples, Sink&& sink)
+    {
+        return drainUpTo (maxSamples, sink, [] {});
     }
 
     /** Sending thread. The timeline number of the next sample to send. */
@@ -65,7 +79,7 @@ private:
 };
 
 template <typename Sink, typename AfterFill>
-int ChannelFifo::drain (Sink&& sink, AfterFill&& afterFill)
+int ChannelFifo::drainUpTo (int maxSamples, Sink&& sink, AfterFill&& afterFill)
 {
     const auto write = writeIndex.load (std::memory_order_acquire);
     const auto read = readIndex.load (std::memory_order_relaxed);
@@ -84,6 +98,9 @@ int ChannelFifo::drain (Sink&& sink, AfterFill&& afterFill)
 
     if (available == 0)
         return 0;
+
+    // While samples stay behind the ring is not empty, so no new stamp can arrive for them.
+    available = std::min (available, std::max (1, maxSamples));
 
     const auto firstPart = std::min (available, capacity - read);
     sink (nextSampleNumber, samples.data() + read, firstPart, samples.data(), available - firstPart);

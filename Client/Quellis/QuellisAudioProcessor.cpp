@@ -2,6 +2,7 @@
 
 #include "QuellisAudioProcessorEditor.h"
 #include "SourceAudioIntf.pb.h"
+#include "infra/SafeNames.h"
 
 namespace
 {
@@ -102,6 +103,9 @@ void QuellisAudioProcessor::run()
             continue;
         }
 
+        if (registrationPending.exchange (false))
+            sendRegistrationNow();
+
         sendQueuedAudio();
         wait (-1);
     }
@@ -109,43 +113,60 @@ void QuellisAudioProcessor::run()
 
 void QuellisAudioProcessor::sendQueuedAudio()
 {
-    const auto numToSend = channelsToSend();
-
-    for (int i = 0; i < numToSend; ++i)
+    // One message per ring in turn, each of at most maxSamplesPerMessage samples, for as long
+    // as a ring had more than that.
+    for (bool more = true; more && !threadShouldExit();)
     {
-        SourceAudio::msg_base message;
+        more = false;
+        const auto numToSend = channelsToSend();
 
+        for (int i = 0; i < numToSend; ++i)
         {
-            const std::lock_guard<std::mutex> lock (fifoLock);
+            const auto taken = sendQueuedAudio (i);
 
-            if (i >= (int) fifos.size())
+            if (taken < 0)
                 return;
 
-            // While the socket is down the samples stay queued, to go out on the next
-            // connection with the numbers they were queued under.
-            if (!isConnected())
-                return;
-
-            const auto taken = fifos[(size_t) i]->drain ([&] (juce::int64 firstSample, const float* a, int numA, const float* b, int numB)
-                                                         {
-                                                             message.set_id (SourceAudio::msg_base::AUDIO);
-                                                             auto* audio = message.mutable_audio();
-                                                             audio->set_chan (i);
-                                                             audio->set_daw_sample_number (firstSample);
-                                                             audio->mutable_samples()->Reserve (numA + numB);
-
-                                                             for (int s = 0; s < numA; ++s)
-                                                                 audio->add_samples (a[s]);
-
-                                                             for (int s = 0; s < numB; ++s)
-                                                                 audio->add_samples (b[s]); });
-
-            if (taken == 0)
-                continue;
+            more = more || taken == maxSamplesPerMessage;
         }
-
-        sendMessage (message);
     }
+}
+
+int QuellisAudioProcessor::sendQueuedAudio (int i)
+{
+    SourceAudio::msg_base message;
+    int taken = 0;
+
+    {
+        const std::lock_guard<std::mutex> lock (fifoLock);
+
+        if (i >= (int) fifos.size())
+            return -1;
+
+        // While the socket is down the samples stay queued, to go out on the next
+        // connection with the numbers they were queued under.
+        if (!isConnected())
+            return -1;
+
+        taken = fifos[(size_t) i]->drainUpTo (maxSamplesPerMessage, [&] (juce::int64 firstSample, const float* a, int numA, const float* b, int numB)
+                                              {
+                                                  message.set_id (SourceAudio::msg_base::AUDIO);
+                                                  auto* audio = message.mutable_audio();
+                                                  audio->set_chan (i);
+                                                  audio->set_daw_sample_number (firstSample);
+                                                  audio->mutable_samples()->Reserve (numA + numB);
+
+                                                  for (int s = 0; s < numA; ++s)
+                                                      audio->add_samples (a[s]);
+
+                                                  for (int s = 0; s < numB; ++s)
+                                                      audio->add_samples (b[s]); });
+    }
+
+    if (taken > 0)
+        sendMessage (message);
+
+    return taken;
 }
 
 int QuellisAudioProcessor::getQueuedSamples (int channel) const
@@ -168,6 +189,12 @@ int QuellisAudioProcessor::channelsToSend() const
 }
 
 void QuellisAudioProcessor::sendRegister()
+{
+    registrationPending = true;
+    notify();
+}
+
+void QuellisAudioProcessor::sendRegistrationNow()
 {
     juce::String name;
     bool isMonoNow;
@@ -211,8 +238,10 @@ bool QuellisAudioProcessor::sendMessage (const SourceAudio::msg_base& message)
 void QuellisAudioProcessor::connectionMade()
 {
     log ("connected");
-    connected = true;
+
+    // Asked for before the audio side starts queuing, so it goes out ahead of any audio.
     sendRegister();
+    connected = true;
     notify();
 }
 
@@ -392,7 +421,9 @@ void QuellisAudioProcessor::setStateInformation (const void* data, int sizeInByt
         text = sizeInBytes < 0 ? juce::String::fromUTF8 (static_cast<const char*> (data))
                                : juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
 
-    const auto xml = juce::parseXML (text);
+    // The host's project is outside input: a state nested deeper than any we write, or with
+    // a document type, is refused before the parser sees it.
+    const auto xml = parseXmlSafely (text);
 
     if (xml == nullptr)
         return;

@@ -35,6 +35,12 @@ public:
     /** Each ring holds this many blocks of the host's maximum block size. */
     static constexpr int blocksPerRing = 20;
 
+    /** The most samples one AUDIO message carries. A ring that holds more after a stall (with
+        large host blocks it can hold megabytes) goes out in several messages, so every frame
+        stays near a quarter of the 4 MiB that Ferrolux's track-source server accepts. */
+    static constexpr int maxSamplesPerMessage = 1 << 18;
+    static_assert ((juce::uint32) maxSamplesPerMessage * sizeof (float) + 64 <= SourceLinkConnection::maxFrameBytes / 2);
+
     /** Any thread. Starts the sending thread, which dials at once. The port is for tests. */
     explicit QuellisAudioProcessor (int linkPort = defaultLinkPort);
     ~QuellisAudioProcessor() override;
@@ -87,12 +93,16 @@ public:
     /** Any thread. 1 in mono, else the number of input channels. */
     int channelsToSend() const;
 
-    /** Any thread. Builds and sends the registration with the current name, channel count and
-        sample rate.
+    /** Any thread; never waits. Has the sending thread build and send the registration with
+        the current name, channel count and sample rate, ahead of any audio, as soon as the link
+        is up. Registrations asked for in a row while one is waiting go out as one.
     */
     void sendRegister();
 
-    /** Any thread. Sends one whole frame; dropped silently while no socket is open. */
+    /** Sending thread. Sends one whole frame; dropped silently while no socket is open. It may
+        wait on the network (up to SourceLinkConnection::sendTimeoutMs), so no other thread
+        sends: the message thread and the host's threads only ask the sending thread to.
+    */
     bool sendMessage (const SourceAudio::msg_base& message);
 
     /** True from connectionMade to connectionLost; read by the editor and the audio thread. */
@@ -104,6 +114,11 @@ public:
 private:
     void run() override;
     void sendQueuedAudio();
+
+    /** At most maxSamplesPerMessage samples of ring i as one message; the number taken, or -1
+        when the ring or the link is gone. */
+    int sendQueuedAudio (int ring);
+    void sendRegistrationNow();
 
     void connectionMade() override;
     void connectionLost() override;
@@ -128,6 +143,9 @@ private:
     juce::String savedTrackName;
 
     const int linkPort;
+
+    // Set by sendRegister, taken by the sending thread.
+    std::atomic<bool> registrationPending{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuellisAudioProcessor)
 };

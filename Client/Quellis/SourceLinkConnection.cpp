@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -49,6 +50,13 @@ struct SourceLinkConnection::Link
 
             if (written < 0 && errno == EINTR)
                 continue;
+
+            // The send time-out ran out: the peer holds the socket open but reads nothing.
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            {
+                shutDown();
+                return false;
+            }
 
             if (written <= 0)
                 return false;
@@ -228,6 +236,9 @@ bool SourceLinkConnection::connectToSocket (const juce::String& hostName, int po
     // connected to itself; such a link would look up while nobody listens.
     if (isConnectedToItself (newLink->socket.getRawSocketHandle()))
         return false;
+
+    const timeval sendTimeout { sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000 };
+    ::setsockopt (newLink->socket.getRawSocketHandle(), SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof (sendTimeout));
 
     newLink->port = portNumber;
     newLink->open = true;

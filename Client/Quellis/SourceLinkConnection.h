@@ -12,7 +12,8 @@
     Unlike JUCE's own connection, the reader refuses a frame larger than maxFrameBytes before
     reading it, treats a wrong magic number or a frame cut short as a lost connection, and
     every frame is written whole under one lock, so writers on different threads never
-    interleave their bytes. A write on a socket whose peer has gone raises no SIGPIPE.
+    interleave their bytes. A write on a socket whose peer has gone raises no SIGPIPE, and a
+    write that the peer does not take within sendTimeoutMs drops the link.
 
     The three callbacks are delivered on the message thread, in the order the events happened:
     connectionMade, then the received messages, then connectionLost (exactly once per
@@ -26,6 +27,11 @@ public:
 
     /** The largest payload that the reader accepts; a larger announced size drops the link. */
     static constexpr juce::uint32 maxFrameBytes = 4u * 1024u * 1024u;
+
+    /** A write that makes no progress for this long (the peer keeps the socket open but has
+        stopped reading) drops the link: the frame is cut, so the stream cannot go on, and the
+        loss is reported as for any other. */
+    static constexpr int sendTimeoutMs = 2000;
 
     SourceLinkConnection();
 
@@ -47,8 +53,8 @@ public:
     */
     bool isConnected() const;
 
-    /** Any thread. Writes one whole frame. False when no socket is open or the frame could not
-        be written completely.
+    /** Any thread. Writes one whole frame; it may wait up to sendTimeoutMs for the peer to
+        read. False when no socket is open or the frame could not be written completely.
     */
     bool sendFrame (const void* payload, size_t numBytes);
 

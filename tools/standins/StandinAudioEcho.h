@@ -17,7 +17,8 @@
     Each client SET_CODEC starts an epoch and is answered with a SET_CODEC of the same type,
     depth and bit rate. Each AUDIO of server channel j (j below CONN_REQ's num_output) is
     decoded in the client's format, multiplied by G, the product of the gains of every unit
-    named in the last CONFIGURE's rows (each unit once; none gives 1), encoded again in that
+    named in the last CONFIGURE's rows (each unit once; an empty rack, and the time before the
+    first CONFIGURE, give the empty-rack gain, 1 unless set), encoded again in that
     format and held until AUDIO_CMD 4; then the held packets and all later ones go back as
     AUDIO on receive channel j. AUDIO_CMD 3 ends the epoch. With FLAC the gain is applied to
     the integers, y = lrint (x * G) clamped to the depth's range, so results are exact.
@@ -28,7 +29,10 @@
 class StandinAudioEcho
 {
 public:
-    explicit StandinAudioEcho (StandinServer& s) : server (s)
+    /** emptyRackGain: G when the rack names no unit. Anything but 1 lets a test tell audio that
+        went through the server from audio the client passed on locally. */
+    explicit StandinAudioEcho (StandinServer& s, double emptyRackGain = 1.0)
+        : server (s), emptyGain (emptyRackGain), rackGain (emptyRackGain)
     {
         server.setHandler (ClientAudio::msg_base::SET_CODEC, [this] (StandinServer&, const Msg& m) { onSetCodec (m); });
         server.setHandler (ClientAudio::msg_base::AUDIO_CMD, [this] (StandinServer&, const Msg& m) { onAudioCmd (m); });
@@ -155,7 +159,7 @@ private:
                 if (gains.count (id) != 0)
                     named.insert (id);
 
-        rackGain = 1.0;
+        rackGain = named.empty() ? emptyGain : 1.0;
         for (auto id : named)
             rackGain *= gains[id];
     }
@@ -232,7 +236,8 @@ private:
     StandinServer& server;
     mutable std::mutex lock;
     std::map<int, double> gains = defaultGains();
-    double rackGain = 1.0;
+    const double emptyGain;
+    double rackGain;
     StreamFormat format { -1, 48000, 24, 512001 };
     std::map<int, Channel> channels;
     std::vector<Msg> held;

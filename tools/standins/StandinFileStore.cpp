@@ -176,8 +176,8 @@ void StandinFileStore::loadDefaultFixture()
 
     {
         const juce::ScopedLock sl (lock);
-        nodeAt ("Bounces/Bounce 1.wav").setProperty ("created_at", 1706700000, nullptr);
-        nodeAt ("Bounces/Bounce 2.wav").setProperty ("created_at", 1706786400, nullptr);
+        nodeAt ("Bounces/Bounce 1.wav").setProperty ("created_at", (juce::int64) 1706700000000, nullptr);
+        nodeAt ("Bounces/Bounce 2.wav").setProperty ("created_at", (juce::int64) 1706786400000, nullptr);
     }
 
     addMetadataFile ("File Sets/Set A/Song 1.wav", 40 * 60000);
@@ -478,7 +478,7 @@ void StandinFileStore::receiveCmd (const ClientAudio::msg_base& msg)
             }
 
             node.removeProperty ("state", nullptr);
-            node.setProperty ("created_at", (juce::int64) (juce::Time::currentTimeMillis() / 1000), nullptr);
+            node.setProperty ("created_at", juce::Time::currentTimeMillis(), nullptr);
             setAudioProperties (node, files[path]);
             sendStatus();
             sendPeaks (path);
@@ -608,7 +608,7 @@ bool StandinFileStore::stepBounce()
     files[runningBounce] = makeTone (2, 48000, 24, 24000);
     auto node = nodeAt (runningBounce);
     node.removeProperty ("state", nullptr);
-    node.setProperty ("created_at", (juce::int64) (juce::Time::currentTimeMillis() / 1000), nullptr);
+    node.setProperty ("created_at", juce::Time::currentTimeMillis(), nullptr);
     setAudioProperties (node, files[runningBounce]);
     sendStatus();
     sendPeaks (runningBounce);

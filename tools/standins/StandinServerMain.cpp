@@ -1,20 +1,38 @@
 // standin-server: the stand-in audio server on 127.0.0.1 for manual runs.
 //
 //   standin-server [--port N] [--refuse "reason"] [--never] [--name "server name"]
+//                  [--empty-rack-gain G]
 //
-// Prints its port and every message it receives; stops on Ctrl-C.
+// Prints its port and every message it receives; stops on Ctrl-C. The audio echo multiplies the
+// audio by G (0 to 16, default 1) while the rack names no unit, so a run can tell audio that went
+// through the server from audio the client passed on by itself.
 
 #include "StandinAudioEcho.h"
 #include "StandinServer.h"
 #include "MessageIds.h"
 
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
 namespace
 {
     volatile std::sig_atomic_t stopRequested = 0;
+
+    /** A gain from the command line: a plain finite number from 0 to 16, else nothing. */
+    bool parseGain (const char* text, double& gain)
+    {
+        char* end = nullptr;
+        const auto value = std::strtod (text, &end);
+
+        if (end == text || *end != 0 || ! std::isfinite (value) || value < 0.0 || value > 16.0)
+            return false;
+
+        gain = value;
+        return true;
+    }
 
     void onSignal (int)
     {
@@ -27,6 +45,7 @@ int main (int argc, char** argv)
     int port = 0;
     StandinServer::Answer answer = StandinServer::Answer::grant;
     std::string reason, name;
+    double emptyRackGain = 1.0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -37,9 +56,11 @@ int main (int argc, char** argv)
         else if (option == "--refuse" && hasValue)  { answer = StandinServer::Answer::refuse; reason = argv[++i]; }
         else if (option == "--never")               answer = StandinServer::Answer::never;
         else if (option == "--name" && hasValue)    name = argv[++i];
+        else if (option == "--empty-rack-gain" && hasValue && parseGain (argv[i + 1], emptyRackGain)) ++i;
         else
         {
-            std::cerr << "usage: standin-server [--port N] [--refuse reason] [--never] [--name server]\n";
+            std::cerr << "usage: standin-server [--port N] [--refuse reason] [--never] [--name server]"
+                         " [--empty-rack-gain G (0 to 16)]\n";
             return 2;
         }
     }
@@ -47,7 +68,7 @@ int main (int argc, char** argv)
     try
     {
         StandinServer server (port);
-        StandinAudioEcho echo (server);   // the rack's audio: decoded, the gains applied, returned
+        StandinAudioEcho echo (server, emptyRackGain);   // the rack's audio: decoded, the gains applied, returned
         server.setAnswer (answer, reason);
 
         if (! name.empty())

@@ -880,6 +880,12 @@ void CFSMgr::handleStatus (const std::string& document)
         return;
     }
 
+    if (! isNestingWithin (text, TextSyntax::xml))
+    {
+        writeLog (" cfs mgr, file list refused: nested deeper than " + juce::String (maxNestingDepth) + " levels or unsafe to parse");
+        return;
+    }
+
     juce::XmlDocument parser (text);
     auto xml = parser.getDocumentElement();
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 /** Guards for names, texts and numbers that come from outside (the audio server, the
-    website, a stored file). Pure functions, safe on any thread; the number helpers are
-    also safe on the audio thread. */
+    website, a stored file). Safe on any thread; the number helpers are also safe on the
+    audio thread. Only the two parse functions have a side effect: the log line of a refusal. */
 
 /** True when a name may become one local file or folder name:
     not empty, not "." or "..", no "/", "\\" or ":", no control characters, at most 255 UTF-8
@@ -46,6 +46,32 @@ int toIntSat (double v, int lo, int hi) noexcept;
     "<!ENTITY"). Such text is refused before parsing: nothing we read needs them. */
 bool hasXmlDeclarations (const juce::String& text);
 
+/** The deepest nesting of JSON arrays and objects, or of XML elements, that we hand to JUCE's
+    parsers. They recurse once per level, so a document nested a few hundred thousand levels
+    deep exhausts the stack; every document the system reads stays far below this. */
+inline constexpr int maxNestingDepth = 64;
+
+enum class TextSyntax
+{
+    json,
+    xml
+};
+
+/** True when the text nests no deeper than maxDepth levels as JUCE's JSON parser
+    (juce::JSON::parse) or XML parser (juce::XmlDocument) would read it: "[]" and "<a/>" are one
+    level. The scan follows the parser's own steps (strings, comments, quoted attributes,
+    entities, its recovery after errors) without recursing, so it is safe on any text. Also
+    refused: a document type declaration (its entities could expand to any nesting) and XML on
+    which JUCE 7's parser would never finish or would read past the end of the text (a
+    processing instruction followed by text inside an element; "&#x" cut short by the end).
+    Run it before any outside text reaches those parsers. */
+bool isNestingWithin (const juce::String& text, TextSyntax syntax, int maxDepth = maxNestingDepth);
+
 /** Parses an XML text from a file or a peer: nullptr for text with declarations
-    (hasXmlDeclarations) or text that does not parse. */
+    (hasXmlDeclarations), text nested deeper than maxNestingDepth (one log line says so) or
+    text that does not parse. */
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
+
+/** Parses a JSON text from a file or a peer as juce::JSON::parse does: a void var for text
+    nested deeper than maxNestingDepth (one log line says so) or text that does not parse. */
+juce::var parseJsonSafely (const juce::String& text);

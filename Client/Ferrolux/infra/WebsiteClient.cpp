@@ -200,7 +200,7 @@ WebsiteConfig WebsiteConfig::fromEnvironment (const juce::File& userSupportDir)
             }
             else if (file.getSize() <= 64 * 1024)
             {
-                const auto json = juce::JSON::parse (file.loadFileAsString());
+                const auto json = parseJsonSafely (file.loadFileAsString());
 
                 if (base.isEmpty())
                     base = field (json, "base").toString();
@@ -324,7 +324,7 @@ std::optional<juce::var> WebsiteClient::post (const char* path, const juce::Stri
     if (cancelled || stream.isError())
         return std::nullopt;
 
-    auto reply = juce::JSON::parse (body.toUTF8());
+    auto reply = parseJsonSafely (body.toUTF8());
 
     if (reply.getDynamicObject() == nullptr)
         return std::nullopt;

@@ -2,9 +2,17 @@
 # rack presets, the log and the website client.
 set(ferrolux_infra_dir ${CMAKE_CURRENT_LIST_DIR})
 
+# The guards for outside names and texts need only JUCE's core, so they stand in a library of
+# their own: Quellis reads its plug-in state through the same nesting check.
+add_library(ferrolux_safenames STATIC ${ferrolux_infra_dir}/SafeNames.h ${ferrolux_infra_dir}/SafeNames.cpp)
+target_include_directories(ferrolux_safenames PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(ferrolux_safenames PUBLIC ferrolux_juce PRIVATE ferrolux_warnings)
+set_target_properties(ferrolux_safenames PROPERTIES POSITION_INDEPENDENT_CODE ON VISIBILITY_INLINES_HIDDEN ON
+                      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+target_link_libraries(ferrolux_shared PUBLIC ferrolux_safenames)
+
 target_sources(ferrolux_shared PRIVATE
     ${ferrolux_infra_dir}/Paths.cpp
-    ${ferrolux_infra_dir}/SafeNames.cpp
     ${ferrolux_infra_dir}/SecretStore.cpp
     ${ferrolux_infra_dir}/UserSettings.cpp
     ${ferrolux_infra_dir}/RackPresets.cpp

@@ -1,5 +1,7 @@
 #include "plugin/MainProcessor.h"
 
+#include "infra/SafeNames.h"
+
 namespace
 {
     constexpr auto stateRoot = "Ferrolux";
@@ -124,11 +126,9 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto text = xmlTextFromStateBlock (data, sizeInBytes);
 
-    // A state is ours only when it is well formed, carries no document type and is new enough.
-    if (text.isEmpty() || text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
-        return;
-
-    const auto xml = juce::XmlDocument::parse (text);
+    // A state is ours only when it is well formed, carries no document type, is not nested
+    // deeper than any state we write and is new enough.
+    const auto xml = parseXmlSafely (text);
 
     if (xml == nullptr || ! xml->hasTagName (stateRoot))
         return;

@@ -181,6 +181,14 @@ void Session::attachStateTree()
         liveRack.addListener (this);
 
     updateRackSnapshot();
+
+    // A host without the editor (a headless DAW, the demo) has no button to press: with the
+    // switch on, the instance logs in and connects by itself, once.
+    if (options.connectAtStart && ! connectQueuedAtStart && options.websiteBase.isNotEmpty())
+    {
+        connectQueuedAtStart = true;
+        pool.addJob ([this] { connectToServer(); });
+    }
 }
 
 void Session::closeLink()

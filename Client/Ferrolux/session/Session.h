@@ -327,6 +327,7 @@ private:
     std::atomic<bool> jobActive { false };
     std::atomic<bool> jobOverride { false };
     std::atomic<bool> destroying { false };
+    bool connectQueuedAtStart = false;               // M
     std::atomic<bool> standaloneWrapper { false };
     bool logicHost = false;
     juce::String wrapperTypeName, hostDescription;

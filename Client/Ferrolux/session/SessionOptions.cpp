@@ -13,5 +13,6 @@ SessionOptions SessionOptions::fromEnvironment()
     const auto web = WebsiteConfig::fromEnvironment (o.userDataDir);
     o.websiteBase = web.base.toString (false);
     o.websiteCredential = web.credential;
+    o.connectAtStart = juce::SystemStats::getEnvironmentVariable ("FERROLUX_CONNECT_AT_START", {}) == "1";
     return o;
 }

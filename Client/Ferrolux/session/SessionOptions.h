@@ -26,6 +26,7 @@ struct SessionOptions
     int sourcePort = 47400;
     int senderWatchdogMs = 90000;
     bool fetchServerListAtStart = true;
+    bool connectAtStart = false;                  // log in and connect once the processor is built (headless hosts, the demo)
     std::shared_ptr<MessageSink> sink;            // set: messages go here and no socket is used
     std::function<void (std::function<void()>)> treeExecutor;   // empty: MessageManager::callAsync
     std::optional<juce::AudioProcessor::WrapperType> wrapperType;
@@ -33,6 +34,7 @@ struct SessionOptions
 
     /** Reads FERROLUX_USER_DATA_DIR, FERROLUX_COMMON_DATA_DIR, FERROLUX_WEBSITE_BASE and
         FERROLUX_WEBSITE_CREDENTIAL; without the website variables, the file "website.json"
-        ({"base": ..., "credential": ...}) in the user support folder. Any thread. */
+        ({"base": ..., "credential": ...}) in the user support folder. FERROLUX_CONNECT_AT_START
+        "1" sets connectAtStart; any other value leaves it off. Any thread. */
     static SessionOptions fromEnvironment();
 };

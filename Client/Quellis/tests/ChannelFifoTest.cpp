@@ -172,3 +172,41 @@ TEST (ChannelFifo, aBlockPushedInTheMiddleOfADrainKeepsItsOwnStamp)
         EXPECT_EQ (firstNumbers, (std::vector<std::int64_t>{ c.ringHoldsSamples ? 508 : 9004 }));
     }
 }
+
+TEST (ChannelFifo, aLimitedDrainLeavesTheRestQueuedWithItsNumbersAcrossTheWrap)
+{
+    ChannelFifo fifo (10);
+    const auto first = ramp (6, 0.0f);
+    ASSERT_TRUE (fifo.push (first.data(), 6, 100));
+    ASSERT_TRUE (drainAll (fifo).has_value());   // the ring now starts at slot 6
+
+    const auto block = ramp (8, 10.0f);
+    ASSERT_TRUE (fifo.push (block.data(), 8, 500));
+    std::vector<std::pair<std::int64_t, std::vector<float>>> parts;
+
+    for (;;)
+    {
+        std::vector<float> got;
+        std::int64_t number = 0;
+        const auto n = fifo.drainUpTo (3, [&] (std::int64_t f, const float* a, int na, const float* b, int nb)
+                                       {
+                                           number = f;
+                                           got.insert (got.end(), a, a + na);
+                                           got.insert (got.end(), b, b + nb); });
+
+        if (n == 0)
+            break;
+
+        EXPECT_LE (n, 3);
+        parts.emplace_back (number, got);
+
+        // A block pushed while samples stay behind keeps counting on from them.
+        if (parts.size() == 1)
+            ASSERT_TRUE (fifo.push (block.data(), 1, 9999));
+    }
+
+    ASSERT_EQ (parts.size(), 3u);
+    EXPECT_EQ (parts[0], (std::pair<std::int64_t, std::vector<float>> (500, { 10, 11, 12 })));
+    EXPECT_EQ (parts[1], (std::pair<std::int64_t, std::vector<float>> (503, { 13, 14, 15 })));
+    EXPECT_EQ (parts[2], (std::pair<std::int64_t, std::vector<float>> (506, { 16, 17, 10 })));
+}

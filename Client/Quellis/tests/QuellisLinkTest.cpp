@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <map>
 #include <optional>
 
@@ -379,12 +380,16 @@ TEST (QuellisLink, framesFromTheSendingThreadAndRegistrationsNeverInterleave)
         fixture.processor->setUserName ("Name " + juce::String (i));
     }
 
+    // The registrations are sent by the sending thread: renames asked for while one is still
+    // waiting go out together, and the last name always arrives.
     auto& listener = fixture.listener;
+    const auto lastName = "Name " + std::to_string (rounds - 1);
     ASSERT_TRUE (listener.waitFor ([&]
-                                   { return listener.getRegistrations().size() == (size_t) rounds + 1; }));
+                                   { const auto r = listener.getRegistrations();
+                                     return r.size() > 1 && r.back().name == lastName; }));
     pumpPending();
     EXPECT_EQ (listener.getNumMalformed(), 0);
-    EXPECT_EQ (listener.getRegistrations().back().name, "Name " + std::to_string (rounds - 1));
+    EXPECT_LE (listener.getRegistrations().size(), (size_t) rounds + 1);
     EXPECT_TRUE (fixture.processor->connected.load());
     EXPECT_EQ (listener.getNumAccepted(), 1);
 }
@@ -481,4 +486,119 @@ TEST (QuellisLink, samplesLeftInTheRightRingByMonoGoOutWithTheirOldNumbersLater)
     // The next block is numbered by the play head when the old samples had gone out before it
     // arrived, and continues their count when it found them still queued.
     EXPECT_TRUE (streams.at (1).numbers[128] == 5000 || streams.at (1).numbers[128] == 1128);
+}
+
+//==============================================================================
+// Ferrolux keeps the socket open but stops reading: the sending thread ends up inside a write.
+namespace
+{
+    /** Feeds blocks, stamped with the timeline, until the rings hold all they can while the
+        sending thread no longer takes anything out. No block is ever pushed into a full ring, so
+        none is dropped. Returns the blocks pushed, or nothing when the link never stalled. */
+    std::vector<juce::AudioBuffer<float>> stallTheSendingThread (ConnectedProcessor& fixture, int numChannels)
+    {
+        juce::MidiBuffer midi;
+        std::vector<juce::AudioBuffer<float>> pushed;
+        const auto full = (QuellisAudioProcessor::blocksPerRing - 1) * fixture.blockSize;
+
+        for (int i = 0; i < 5000; ++i)
+        {
+            const auto queued = fixture.processor->getQueuedSamples (0);
+
+            if (queued >= full)
+                return pushed;
+
+            if (queued <= full - fixture.blockSize)
+            {
+                fixture.playHead.timeInSamples = (juce::int64) pushed.size() * fixture.blockSize;
+                pushed.push_back (makeNoise (numChannels, fixture.blockSize, (int) pushed.size()));
+                auto block = pushed.back();
+                fixture.processor->processBlock (block, midi);
+            }
+
+            juce::Thread::sleep (1);
+        }
+
+        return {};
+    }
+}
+
+TEST (QuellisLink, aPeerThatStopsReadingNeverHoldsTheCallersAndIsDroppedAndRedialled)
+{
+    ConnectedProcessor fixture (2, 48000.0, 8192, 64 * 1024);
+    auto& processor = *fixture.processor;
+    fixture.listener.setReadingPaused (true);
+    ASSERT_FALSE (stallTheSendingThread (fixture, 2).empty());
+
+    // The editor's mono switch and typed name, and the host's track rename.
+    auto calls = std::async (std::launch::async, [&processor]
+    {
+        processor.setMono (true);
+        processor.setUserName ("Typed Name");
+        juce::AudioProcessor::TrackProperties track;
+        track.name = "Bass";
+        processor.updateTrackProperties (track);
+    });
+
+    EXPECT_EQ (calls.wait_for (std::chrono::milliseconds (500)), std::future_status::ready)
+        << "a naming call waited on the stalled link";
+
+    // The stuck write gives up after the send time-out and drops the link.
+    const auto dropped = pumpUntil ([&] { return ! processor.connected.load(); }, SourceLinkConnection::sendTimeoutMs * 3 + 4000);
+    fixture.listener.setReadingPaused (false);
+    calls.wait();
+    EXPECT_TRUE (dropped);
+    EXPECT_EQ (fixture.log.countStartingWith (" disconnected"), dropped ? 1 : 0);
+
+    // Redialled, the new link registers the current name and channel count.
+    ASSERT_TRUE (pumpUntil ([&] { const auto r = fixture.listener.getRegistrations();
+                                  return ! r.empty() && r.back().connection == 2; }, 5000));
+    const auto registration = fixture.listener.getRegistrations().back();
+    EXPECT_EQ (registration.name, "Typed Name");
+    EXPECT_EQ (registration.numChannels, 1);
+}
+
+TEST (QuellisLink, aStallWithLargeHostBlocksGoesOutInFramesFerroluxAccepts)
+{
+    // 19 blocks of 65536 samples wait after the stall: 5 MB in one message would be more than
+    // the 4 MiB frame Ferrolux's track-source server takes.
+    constexpr int blockSize = 65536;
+    ConnectedProcessor fixture (1, 48000.0, blockSize, 64 * 1024);
+    fixture.listener.setReadingPaused (true);
+    const auto pushed = stallTheSendingThread (fixture, 1);
+    ASSERT_FALSE (pushed.empty());
+    fixture.listener.setReadingPaused (false);
+
+    const auto total = pushed.size() * (size_t) blockSize;
+    auto received = [&]
+    {
+        size_t n = 0;
+
+        for (const auto& run : fixture.listener.getAudio())
+            n += run.samples.size();
+
+        return n;
+    };
+
+    ASSERT_TRUE (fixture.listener.waitFor ([&] { return received() >= total; }, 20000));
+    EXPECT_LE (fixture.listener.getLargestFrame(), (size_t) SourceLinkConnection::maxFrameBytes);
+    EXPECT_EQ (fixture.listener.getNumMalformed(), 0);
+
+    // Every sample arrived once, in order, numbered without a gap.
+    std::vector<float> sent, got;
+
+    for (const auto& block : pushed)
+        sent.insert (sent.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+
+    juce::int64 next = 0;
+
+    for (const auto& run : fixture.listener.getAudio())
+    {
+        EXPECT_EQ (run.firstSample, next);
+        next = run.firstSample + (juce::int64) run.samples.size();
+        got.insert (got.end(), run.samples.begin(), run.samples.end());
+    }
+
+    EXPECT_TRUE (got == sent);
+    EXPECT_TRUE (fixture.processor->connected.load());
 }

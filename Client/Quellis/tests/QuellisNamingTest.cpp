@@ -226,6 +226,9 @@ TEST (QuellisNaming, readsRestoredStatesByTheirAttributesAndIgnoresWhatIsNotXml)
         { "text that is not XML", "not xml at all", -2, "Kept", true, true },
         { "JUCE's binary state block", std::string ("VC2!\x10\0\0\0<QuellisState/>", 23), -2, "Kept", true, true },
         { "no data", "", 0, "Kept", true, true },
+        // The parser recurses per level: a state this deep would take the host down with it.
+        { "nested far too deep", "<QuellisState name=\"Deep\">" + juce::String::repeatedString ("<a>", 150000).toStdString(), -2, "Kept", true, true },
+        { "a document type", "<!DOCTYPE QuellisState><QuellisState name=\"D\"/>", -2, "Kept", true, true },
     };
 
     const ReservedPort port;

@@ -203,8 +203,8 @@ namespace
         return true;
     }
 
-    /** A listening socket on 127.0.0.1, or -1. */
-    int listenOn (int port)
+    /** A listening socket on 127.0.0.1, or -1. Accepted sockets inherit its receive buffer. */
+    int listenOn (int port, int receiveBufferBytes)
     {
         const auto fd = ::socket (AF_INET, SOCK_STREAM, 0);
 
@@ -213,6 +213,9 @@ namespace
 
         const int reuse = 1;
         ::setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof (reuse));
+
+        if (receiveBufferBytes > 0)
+            ::setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof (receiveBufferBytes));
 
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -274,7 +277,7 @@ TestSourceListener::~TestSourceListener()
     stop();
 }
 
-int TestSourceListener::start (int portToUse)
+int TestSourceListener::start (int portToUse, int receiveBufferBytes)
 {
     stop();
     port = 0;
@@ -289,11 +292,11 @@ int TestSourceListener::start (int portToUse)
         const auto limit = firstEphemeralPort();
 
         for (int attempt = 0; attempt < 200 && listenFd < 0; ++attempt)
-            listenFd = listenOn (10000 + random.nextInt (limit - 10000));
+            listenFd = listenOn (10000 + random.nextInt (limit - 10000), receiveBufferBytes);
     }
     else
     {
-        listenFd = listenOn (portToUse);
+        listenFd = listenOn (portToUse, receiveBufferBytes);
     }
 
     if (listenFd < 0)
@@ -313,6 +316,8 @@ void TestSourceListener::stop()
         {
             const std::lock_guard<std::mutex> l (lock);
             stopping = true;
+            readingPaused = false;
+            changed.notify_all();
         }
 
         ::shutdown (listenFd, SHUT_RDWR);
@@ -371,10 +376,28 @@ void TestSourceListener::acceptLoop()
     }
 }
 
+void TestSourceListener::setReadingPaused (bool paused)
+{
+    const std::lock_guard<std::mutex> l (lock);
+    readingPaused = paused;
+    changed.notify_all();
+}
+
+size_t TestSourceListener::getLargestFrame() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return largestFrame;
+}
+
 void TestSourceListener::readLoop (std::shared_ptr<Connection> connection)
 {
     for (;;)
     {
+        {
+            std::unique_lock<std::mutex> l (lock);
+            changed.wait (l, [this] { return ! readingPaused || stopping; });
+        }
+
         juce::uint32 header[2];
 
         if (!receiveAll (connection->fd, header, sizeof (header)))
@@ -396,6 +419,11 @@ void TestSourceListener::readLoop (std::shared_ptr<Connection> connection)
 
         if (size > 0 && !receiveAll (connection->fd, payload.data(), size))
             return;
+
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            largestFrame = std::max (largestFrame, (size_t) size);
+        }
 
         SourceAudio::msg_base message;
 
@@ -541,10 +569,10 @@ bool TestSourceListener::sendRawToNewest (const juce::MemoryBlock& bytes)
 }
 
 //==============================================================================
-ConnectedProcessor::ConnectedProcessor (int numChannels, double sampleRate, int blockSizeToUse)
+ConnectedProcessor::ConnectedProcessor (int numChannels, double sampleRate, int blockSizeToUse, int receiveBufferBytes)
     : blockSize (blockSizeToUse)
 {
-    listener.start();
+    listener.start (0, receiveBufferBytes);
     processor = std::make_unique<QuellisAudioProcessor> (listener.getPort());
 
     processor->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);

@@ -105,8 +105,17 @@ public:
     TestSourceListener();
     ~TestSourceListener();
 
-    /** Listens on the given port, or on a free one when 0. Returns the port, or 0. */
-    int start (int port = 0);
+    /** Listens on the given port, or on a free one when 0. Returns the port, or 0. A receive
+        buffer size other than 0 is set on every accepted connection, so a paused reader stalls
+        its writer after that many bytes rather than after the system's default. */
+    int start (int port = 0, int receiveBufferBytes = 0);
+
+    /** Any thread. Stops (or resumes) reading on every connection, as a peer that keeps the
+        socket open but has stopped reading. */
+    void setReadingPaused (bool paused);
+
+    /** The largest frame payload received so far, in bytes. */
+    size_t getLargestFrame() const;
 
     /** Closes the listener and every accepted connection. */
     void stop();
@@ -149,12 +158,14 @@ private:
     int numMalformed = 0;
     int numReplies = 0;
     std::uint64_t version = 0;
+    bool readingPaused = false;
+    size_t largestFrame = 0;
 };
 
 /** A listener and a processor connected to it and registered. */
 struct ConnectedProcessor
 {
-    explicit ConnectedProcessor (int numChannels = 2, double sampleRate = 48000.0, int blockSize = 256);
+    explicit ConnectedProcessor (int numChannels = 2, double sampleRate = 48000.0, int blockSize = 256, int receiveBufferBytes = 0);
 
     /** Runs one block through the processor and waits until the listener has received the
         resulting audio, so everything sent before it has arrived too.

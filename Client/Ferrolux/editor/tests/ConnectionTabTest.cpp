@@ -432,7 +432,8 @@ TEST (ConnectionTabSession, connectsFeedsTheGraphsDisconnectsAndReconnects)
     session.sendActionMessage ("capture stop");
     pumpMessages (20);
     t.tab->timerCallback();
-    EXPECT_EQ (downlink.getNumValues(), 1);
+    // The tab's own timer runs too and may have added a value while the messages were pumped.
+    EXPECT_GE (downlink.getNumValues(), 1);
 
     // "Reset Stream" clears the marks.
     downlink.underflow = true;

@@ -112,6 +112,153 @@ TEST (SafeNames, xmlWithDeclarationsIsRefusedBeforeParsing)
     EXPECT_EQ (parseXmlSafely ({}), nullptr);
 }
 
+namespace
+{
+    juce::String rep (const char* text, int times) { return juce::String::repeatedString (text, times); }
+
+    int elementDepth (const juce::XmlElement& e)
+    {
+        int deepest = 0;
+
+        for (auto* child : e.getChildIterator())
+            if (! child->isTextElement())
+                deepest = juce::jmax (deepest, elementDepth (*child));
+
+        return deepest + 1;
+    }
+
+    int varDepth (const juce::var& v)
+    {
+        int deepest = 0;
+
+        if (auto* a = v.getArray())
+            for (auto& item : *a)
+                deepest = juce::jmax (deepest, varDepth (item));
+        else if (auto* o = v.getDynamicObject())
+            for (auto& p : o->getProperties())
+                deepest = juce::jmax (deepest, varDepth (p.value));
+        else
+            return 0;
+
+        return deepest + 1;
+    }
+}
+
+TEST (SafeNames, nestingIsCountedTheWayJucesParsersReadTheText)
+{
+    struct Case { const char* what; TextSyntax syntax; juce::String text; int limit; bool within; };
+    const Case cases[] = {
+        { "json one level",                  TextSyntax::json, "[]", 1, true },
+        { "json two levels",                 TextSyntax::json, "[{\"a\":[]}]", 2, false },
+        { "json at the limit",               TextSyntax::json, rep ("[", 64) + rep ("]", 64), 64, true },
+        { "json one beyond",                 TextSyntax::json, rep ("[", 65) + rep ("]", 65), 64, false },
+        { "json cut short",                  TextSyntax::json, rep ("[", 300000), 64, false },
+        { "json brackets in strings",        TextSyntax::json, "[\"[[\\\"[[\", '{{[', \"\\\\\"]", 1, true },
+        { "json siblings",                   TextSyntax::json, "[" + rep ("[1,-2,{\"k\":\"}\"}],", 500) + "[]]", 3, true },
+        // The parser reads the character after a minus as a digit, even a bracket.
+        { "json close eaten by a minus",     TextSyntax::json, "[" + rep ("- ],[", 100) + "1", 64, false },
+        { "xml one level",                   TextSyntax::xml, "<a/>", 1, true },
+        { "xml two levels",                  TextSyntax::xml, "<a><b/></a>", 1, false },
+        { "xml at the limit",                TextSyntax::xml, rep ("<a>", 64) + rep ("</a>", 64), 64, true },
+        { "xml one beyond",                  TextSyntax::xml, rep ("<a>", 65) + rep ("</a>", 65), 64, false },
+        { "xml cut short",                   TextSyntax::xml, "<?xml version=\"1.0\"?>" + rep ("<e x=\"1\">", 150000), 64, false },
+        { "xml siblings",                    TextSyntax::xml, "<r>" + rep ("<a x='>' y=\"/>\"><b/>t&amp;x</a>", 500) + "</r>", 3, true },
+        { "xml tags in comments and cdata",  TextSyntax::xml, "<a><!-- <b><b> --><![CDATA[<c><c>]]><?p <d><d>?></a>", 1, true },
+        { "xml tags in attributes",          TextSyntax::xml, "<a x=\"<b><b>\" y='<c>'/>", 1, true },
+        { "xml errors recover as leaves",    TextSyntax::xml, "<r>" + rep ("<a <b ", 200) + "</r>", 2, true },
+        // An unknown entity runs to the next ";": the close tags inside it are text.
+        { "xml closes hidden in entities",   TextSyntax::xml, "<a>" + rep ("&x</a>;<a>", 100), 64, false },
+        // "&#x" steps over the character that ends it, here the "<" of each close tag.
+        { "xml closes eaten by &#x",         TextSyntax::xml, "<a>" + rep ("&#x</a><a>", 100), 64, false },
+        // An entity whose name begins with "<" is parsed as markup in place.
+        { "xml markup inside an entity",     TextSyntax::xml, "<a>&" + rep ("<b>", 3) + ";</a>", 3, false },
+        { "xml markup inside an entity ok",  TextSyntax::xml, "<a>&" + rep ("<b>", 3) + ";</a>", 4, true },
+        { "xml &#x at the very end",         TextSyntax::xml, "<a>&#x", 64, false },
+        { "xml document type",               TextSyntax::xml, "<!DOCTYPE a><a/>", 64, false },
+        // JUCE's parser would go round for ever on this one.
+        { "xml instruction before text",     TextSyntax::xml, "<a><?p?>x</a>", 64, false },
+        { "xml instruction before a tag",    TextSyntax::xml, "<a><?p?><b/></a>", 64, true },
+        { "empty",                           TextSyntax::xml, "", 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (isNestingWithin (c.text, c.syntax, c.limit), c.within);
+    }
+}
+
+TEST (SafeNames, nestingMatchesTheDepthJuceBuildsForRandomDocuments)
+{
+    // XML stitched from pieces that exercise every path of the parser, errors included;
+    // wherever JUCE's parser accepts one, the scan's depth must be exactly that of its result.
+    const char* xmlPieces[] = { "<a>", "</a>", "<b/>", "<c x=\"1\" y='2'>", "</c>", "text", " ", "&amp;", "&lt;",
+                                "&foo;", "&<d/>;", "&<e><f/>;", "<!-- <g> -->", "<![CDATA[<h>]]>", "<?p?>", "&#60;",
+                                "&#x3c;", "&#x</a>", "&#1</a>;", "<", ">", "/>", "\"", "=", ";", "&" };
+    juce::Random random (20261217);
+
+    // Valid JSON with strings, quotes, escapes and minus signs in every place they may stand.
+    std::function<juce::String (int)> jsonValue = [&] (int level) -> juce::String
+    {
+        const char* scalars[] = { "1", "-2", "- 3", "3.5e-2", "-0.5", "\"[\"", "'{'", "\"\\\"]\\\\\"", "true", "null" };
+        const auto kind = level < 6 ? random.nextInt (4) : 0;
+
+        if (kind < 2)
+            return scalars[random.nextInt ((int) std::size (scalars))];
+
+        juce::StringArray items;
+
+        for (int n = random.nextInt (4); --n >= 0;)
+            items.add ((kind == 2 ? juce::String() : "\"k" + juce::String (n) + "[\" : ") + jsonValue (level + 1));
+
+        return kind == 2 ? "[" + items.joinIntoString (", ") + "]" : "{" + items.joinIntoString (",") + "}";
+    };
+
+    int xmlParsed = 0;
+
+    for (int i = 0; i < 40000; ++i)
+    {
+        juce::String xml ("<r>");
+
+        for (int n = random.nextInt ({ 1, 24 }); --n >= 0;)
+            xml << xmlPieces[random.nextInt ((int) std::size (xmlPieces))];
+
+        xml << "</r>";
+
+        // Refused text never reaches the parser: some of it (a "&#x" cut short inside an
+        // entity) would make JUCE read past the end of its text.
+        if (! isNestingWithin (xml, TextSyntax::xml, 1000))
+            continue;
+
+        if (const auto doc = juce::parseXML (xml))
+        {
+            ++xmlParsed;
+            const auto depth = elementDepth (*doc);
+            ASSERT_TRUE (isNestingWithin (xml, TextSyntax::xml, depth)) << xml;
+            ASSERT_FALSE (isNestingWithin (xml, TextSyntax::xml, depth - 1)) << xml;
+        }
+
+        const auto json = "[" + jsonValue (1) + "]";
+        const auto parsed = juce::JSON::parse (json);
+        ASSERT_NE (parsed.getArray(), nullptr) << json;
+        const auto depth = varDepth (parsed);
+        ASSERT_TRUE (isNestingWithin (json, TextSyntax::json, depth)) << json;
+        ASSERT_FALSE (isNestingWithin (json, TextSyntax::json, depth - 1)) << json;
+    }
+
+    EXPECT_GT (xmlParsed, 1000);
+}
+
+TEST (SafeNames, deepDocumentsAreRefusedBeforeParsing)
+{
+    EXPECT_EQ (parseXmlSafely (rep ("<a>", 150000)), nullptr);
+    EXPECT_TRUE (parseJsonSafely (rep ("[", 300000)).isVoid());
+
+    const auto shallow = parseJsonSafely ("{\"servers\":[[1,2],{\"x\":[]}]}");
+    EXPECT_NE (shallow.getDynamicObject(), nullptr);
+    EXPECT_NE (parseXmlSafely (rep ("<a>", 64) + rep ("</a>", 64)), nullptr);
+}
+
 TEST (Paths, overridesComeBeforeTheEnvironmentAndTheEnvironmentBeforeTheSystem)
 {
     TempFolder tmp;

@@ -166,13 +166,16 @@ void ControlMgr::loadState (juce::XmlElement* element)
     }
     removeListeners();
 
-    auto apply = [&] (int index, float value)
+    auto apply = [&] (int index, double stored)
     {
         auto* p = (*params)[(size_t) index];
 
         if (p == nullptr)
             return;
 
+        // Held to 0..1 before it is narrowed: the host and the listeners are told only values a
+        // parameter can have, never 1.5 or the infinity a huge number would become as a float.
+        const auto value = (float) juce::jlimit (0.0, 1.0, stored);
         p->setValue (value);
         p->sendValueChangedMessageToListeners (value);
         auto* entry = controls->add_controls();
@@ -193,14 +196,14 @@ void ControlMgr::loadState (juce::XmlElement* element)
                 continue;
 
             // A stored value that is not a number reads as 0, like a missing one.
-            apply (index, (float) finiteOr (child->getDoubleAttribute ("value", 0.0), 0.0));
+            apply (index, finiteOr (child->getDoubleAttribute ("value", 0.0), 0.0));
         }
     }
     else
     {
         for (int i = 0; i < count; ++i)
             if (auto* p = (*params)[(size_t) i])
-                apply (i, p->getValue());
+                apply (i, (double) p->getValue());
     }
 
     try

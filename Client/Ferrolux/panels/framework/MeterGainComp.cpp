@@ -203,7 +203,9 @@ void MeterGainComp::mouseDown (const juce::MouseEvent& e)
     {
         const auto fromSlider = e.originalComponent == slider || slider->isParentOf (e.originalComponent);
 
-        if (fromSlider && e.getNumberOfClicks() >= 2)
+        // JUCE hands mouse events to disabled components (and their listeners) too; a slider
+        // that is disabled (an analog connection has no digital gain) keeps its value.
+        if (fromSlider && e.getNumberOfClicks() >= 2 && slider->isEnabled())
         {
             juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Slider> (slider)]
             {

@@ -61,7 +61,9 @@ PopupMenuRestFix::~PopupMenuRestFix()
 
 juce::Point<float> PopupMenuRestFix::getPointerPosition()
 {
-    const auto position = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    // The raw position is in physical pixels; getScreenPosition would already be divided by
+    // the global scale, and dividing that again put the moves on the wrong row.
+    const auto position = juce::Desktop::getInstance().getMainMouseSource().getRawScreenPosition();
     const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
 
     if (juce::approximatelyEqual (scale, 1.0f))

@@ -2,6 +2,23 @@
 
 #include "panels/framework/FrameMaths.h"
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+    /** The value with exactly places decimals (none below 1), rounded the way JUCE writes a
+        number with decimals; juce::String (double, 0) would switch to its general format. */
+    juce::String withDecimals (double value, int places)
+    {
+        std::ostringstream out;
+        out.imbue (std::locale::classic());
+        out << std::fixed << std::setprecision (juce::jmax (0, places)) << value;
+        return out.str();
+    }
+}
+
 SliderContinuous::SliderContinuous (juce::AudioProcessorValueTreeState& tree,
                                     const juce::String& parameterId,
                                     const juce::String& imageFile,
@@ -32,7 +49,7 @@ juce::String SliderContinuous::getValueLabelText() const
     const auto minimum = getMinimum();
     const auto maximum = getMaximum();
     const auto proportion = maximum == minimum ? getValue() : (getValue() - minimum) / (maximum - minimum);
-    return juce::String (displayMin + (displayMax - displayMin) * proportion, displayDecimals);
+    return withDecimals (displayMin + (displayMax - displayMin) * proportion, displayDecimals);
 }
 
 void SliderContinuous::paint (juce::Graphics& g)

@@ -30,8 +30,8 @@ namespace
     class Loopback
     {
     public:
-        Loopback (double sampleRate, int blockSize, int formatId, int numChannels)
-            : rate (sampleRate), block (blockSize), channels (numChannels)
+        Loopback (double sampleRate, int blockSize, int formatId, int numChannels, double emptyRackGain = 1.0)
+            : echo (server, emptyRackGain), rate (sampleRate), block (blockSize), channels (numChannels)
         {
             folder.getFile().createDirectory();
             auto options = sessiontest::optionsIn (folder.getFile());
@@ -64,10 +64,11 @@ namespace
 
         Session& session() { return processor->getSession(); }
 
-        /** Connects, puts units 5 and 7 into the rack (G = 0.5 x 0.25) and starts a fresh
-            stream epoch after the server has the CONFIGURE.
+        /** Connects, puts units 5 and 7 into the rack (G = 0.5 x 0.25), or leaves the rack
+            empty (G = the echo's empty-rack gain), and starts a fresh stream epoch after the
+            server has the CONFIGURE.
         */
-        bool connectWithRack()
+        bool connectWithRack (bool withUnits = true)
         {
             auto* s = &session();
             session().getThreadPool().addJob ([s] { s->connectToServer(); });
@@ -76,13 +77,18 @@ namespace
                 return false;
 
             // The rack ends with an empty position, as the equipment tab keeps it.
-            session().getRackTree().appendChild (session().makeRackPosition (5, 7), nullptr);
-            session().getRackTree().appendChild (session().makeRackPosition (200, 200), nullptr);
+            if (withUnits)
+            {
+                session().getRackTree().appendChild (session().makeRackPosition (5, 7), nullptr);
+                session().getRackTree().appendChild (session().makeRackPosition (200, 200), nullptr);
+            }
+
             sessiontest::pump (20);
             session().sendConfig();
 
-            const auto twoUnits = [] (const Msg& m) { return m.configure().rows_size() == 1; };
-            if (! server.waitFor (Msg::CONFIGURE, twoUnits, 3000))
+            const auto rows = withUnits ? 1 : 0;
+            const auto configured = [rows] (const Msg& m) { return m.configure().rows_size() == rows; };
+            if (! server.waitFor (Msg::CONFIGURE, configured, 3000))
                 return false;
 
             const auto codecsBefore = server.messages (Msg::SET_CODEC).size();
@@ -140,7 +146,7 @@ namespace
         juce::String credential = "test:" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
         StandinWebsite site { credential };
         StandinServer server;
-        StandinAudioEcho echo { server };
+        StandinAudioEcho echo;
         std::unique_ptr<MainProcessor> processor;
         std::unique_ptr<sessiontest::LogCapture> logs;
         juce::AudioBuffer<float> buffer;
@@ -190,34 +196,43 @@ namespace
 
 TEST (StreamLoopback, flacAtEqualRatesIsExactThroughTheStandInServer)
 {
-    Loopback l (48000, 64, 2, 2);
-    ASSERT_TRUE (l.connectWithRack()) << l.session().getStatusText();
-    EXPECT_EQ (l.echo.getRackGain(), 0.125);
+    // Two units in the rack; and an empty rack on a server whose echo has an empty-rack gain,
+    // the case a headless host run relies on to tell the server's audio from the local one.
+    struct Case { bool withUnits; double emptyRackGain, gain; };
+    const Case cases[] = { { true, 1.0, 0.125 }, { false, 0.5, 0.5 } };
 
-    const auto latency = l.session().getLatencySamples();
-    const auto length = (int64_t) latency * 3;
-    const auto r = stream (l, length, 11, 0.003);
-
-    ASSERT_FALSE (r.waitedInVain);
-    ASSERT_GE (r.firstStreaming, 0);
-    EXPECT_FALSE (r.underflow);
-    EXPECT_TRUE (l.server.messages (Msg::AUDIO_CMD).size() >= 1);
-
-    for (size_t ch = 0; ch < 2; ++ch)
+    for (const auto& c : cases)
     {
-        int mismatches = 0;
-        int64_t first = -1;
-        for (int64_t p = r.firstStreaming; p + 64 <= length; ++p)
-        {
-            const auto x = p < latency ? 0 : quantiseSample (r.in[ch][(size_t) (p - latency)], 24);
-            const auto want = (float) (std::lrint (x * 0.125) / 8388608.0);
-            if (r.out[ch][(size_t) p] != want && mismatches++ == 0)
-                first = p;
-        }
-        EXPECT_EQ (mismatches, 0) << "channel " << ch << ", first at " << first;
-    }
+        SCOPED_TRACE (c.withUnits ? "two units" : "empty rack");
+        Loopback l (48000, 64, 2, 2, c.emptyRackGain);
+        ASSERT_TRUE (l.connectWithRack (c.withUnits)) << l.session().getStatusText();
+        EXPECT_EQ (l.echo.getRackGain(), c.gain);
 
-    EXPECT_EQ (l.echo.getBadPackets(), 0);
+        const auto latency = l.session().getLatencySamples();
+        const auto length = (int64_t) latency * 3;
+        const auto r = stream (l, length, 11, 0.003);
+
+        ASSERT_FALSE (r.waitedInVain);
+        ASSERT_GE (r.firstStreaming, 0);
+        EXPECT_FALSE (r.underflow);
+        EXPECT_TRUE (l.server.messages (Msg::AUDIO_CMD).size() >= 1);
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            int mismatches = 0;
+            int64_t first = -1;
+            for (int64_t p = r.firstStreaming; p + 64 <= length; ++p)
+            {
+                const auto x = p < latency ? 0 : quantiseSample (r.in[ch][(size_t) (p - latency)], 24);
+                const auto want = (float) (std::lrint (x * c.gain) / 8388608.0);
+                if (r.out[ch][(size_t) p] != want && mismatches++ == 0)
+                    first = p;
+            }
+            EXPECT_EQ (mismatches, 0) << "channel " << ch << ", first at " << first;
+        }
+
+        EXPECT_EQ (l.echo.getBadPackets(), 0);
+    }
 }
 
 TEST (StreamLoopback, resampledFlacAndOpusKeepTheDelayExact)

@@ -229,6 +229,42 @@ TEST_F (Batching, storedEntriesThatCannotAddressAControlAreSkipped)
     EXPECT_FLOAT_EQ (c.controls (2).value(), 0.0f);
 }
 
+TEST_F (Batching, storedValuesOutsideTheRangeReachTheHostHeldToIt)
+{
+    struct HostView : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { announced[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> announced;
+    };
+
+    struct Case { const char* stored; float normalised; };
+    const Case cases[] = { { "1.5", 1.0f }, { "-0.25", 0.0f }, { "1e300", 1.0f }, { "-1e300", 0.0f }, { "0.25", 0.25f } };
+
+    ControlMgr mgr (fixture.session(), compressor);
+    auto& attack = fixture.param ("UA_1176_1: Attack");
+    const auto attackIndex = mgr.indexOfParameter (attack.getParameterID());
+    ASSERT_GE (attackIndex, 0);
+    HostView host;
+    fixture.processor->addListener (&host);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        host.announced.clear();
+        fixture.sink->clear();
+        const auto xml = juce::parseXML ("<Preset><PARAM id=\"" + juce::String (attackIndex) + "\" value=\"" + c.stored + "\"/></Preset>");
+        mgr.loadState (xml.get());
+
+        ASSERT_EQ (host.announced.count (attack.getParameterIndex()), 1u);
+        EXPECT_EQ (host.announced[attack.getParameterIndex()], c.normalised);
+        EXPECT_EQ (attack.getValue(), c.normalised);
+        EXPECT_FLOAT_EQ (controls().at (0).msg->controls().controls (0).value(), attack.convertFrom0to1 (c.normalised));
+    }
+
+    fixture.processor->removeListener (&host);
+}
+
 TEST_F (Batching, saveThenLoadReproducesTheRealValues)
 {
     fixture.setState (2);

@@ -167,6 +167,49 @@ TEST (PopupMenus, restFixGoesWithItsWindow)
     pumpMessages (20);
 }
 
+TEST (PopupMenus, restFixMovesTheMenuToWhereThePointerIsAtEveryUiScale)
+{
+    // A window on the real (virtual) display and the real pointer; the window records the
+    // moves the fix sends it. The interface sizes "Small", "Medium" and "Large".
+    struct MenuWindow : juce::Component
+    {
+        void mouseMove (const juce::MouseEvent& e) override { moves.push_back (e.position); }
+        std::vector<juce::Point<float>> moves;
+    };
+
+    for (const auto scale : { 0.8f, 1.0f, 1.2f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+        {
+            MenuWindow window;
+            window.setBounds (200, 150, 240, 400);
+            window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window.setVisible (true);
+            pumpMessages (300);   // the window manager places the window
+            ASSERT_TRUE (window.isShowing());
+
+            const juce::Point<int> local (60, 230);
+            juce::Desktop::setMousePosition (window.localPointToGlobal (local));
+            auto* fix = new PopupMenuRestFix (window);   // goes with the window
+
+            juce::Desktop::setMousePosition (window.localPointToGlobal (local + juce::Point<int> (10, 0)));
+            fix->poll();   // the pointer moved
+            juce::Desktop::setMousePosition (window.localPointToGlobal (local));
+            fix->poll();
+            juce::Thread::sleep (60);
+            window.moves.clear();
+            fix->poll();   // and came to rest
+
+            ASSERT_EQ (window.moves.size(), 2u);
+            EXPECT_NEAR (window.moves[0].x, (float) local.x - 3.0f, 1.5f);
+            EXPECT_NEAR (window.moves[1].x, (float) local.x, 1.5f);
+            EXPECT_NEAR (window.moves[1].y, (float) local.y, 1.5f);
+        }
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    }
+}
+
 TEST (PopupMenus, restIsReportedOnceAfterFortyMillisecondsWithoutAMove)
 {
     PointerRestDetector detector ({ 100.0f, 100.0f });

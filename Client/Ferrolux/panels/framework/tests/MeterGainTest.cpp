@@ -144,6 +144,47 @@ TEST_F (Strips, doubleClickOnAGainSliderResetsItToZero)
     EXPECT_EQ (gain (2, "gain_right"), 0.0);
 }
 
+TEST_F (Strips, aDoubleClickThroughTheWindowResetsOnlyAnEnabledGainSlider)
+{
+    // Real clicks, delivered by the window's peer: JUCE hands mouse events to disabled
+    // components and their mouse listeners too.
+    struct Case { bool analog; double expected; };
+
+    for (const auto& c : { Case { false, 0.0 }, Case { true, 6.0 } })
+    {
+        SCOPED_TRACE (c.analog ? "analog: the slider is disabled" : "standard");
+        auto s = strip<StereoMeterGainComp> (2);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        rack().getChild (2).setProperty ("gain_link", false, nullptr);
+        s->gainSliderRight.setValue (6.0, juce::sendNotificationSync);
+        s->connectionBox.setSelectedId (c.analog ? 2 : 1, juce::sendNotificationSync);
+        s->timerCallback (0);
+        ASSERT_EQ (s->gainSliderRight.isEnabled(), ! c.analog);
+
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = window.getLocalPoint (&s->gainSliderRight, s->gainSliderRight.getLocalBounds().getCentre()).toFloat();
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        const auto pressure = juce::MouseInputSource::defaultPressure;
+        const auto orientation = juce::MouseInputSource::defaultOrientation;
+        auto t = juce::Time::currentTimeMillis();
+
+        peer->handleMouseEvent (source, at, {}, pressure, orientation, t);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            peer->handleMouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, pressure, orientation, t += 20);
+            peer->handleMouseEvent (source, at, {}, pressure, orientation, t += 20);
+        }
+
+        pumpMessages (20);
+        EXPECT_EQ (s->gainSliderRight.getValue(), c.expected);
+        EXPECT_EQ (gain (2, "gain_right"), c.expected);
+        window.removeFromDesktop();
+    }
+}
+
 TEST_F (Strips, analogConnectionDisablesDigitalGainAndNeighbouringBalance)
 {
     auto here = strip<StereoMeterGainComp> (2, 1124);

@@ -139,6 +139,32 @@ TEST_F (Widgets, valueLabelShowsTheDisplayRangeWhileHovered)
     EXPECT_FALSE (knob.valueLabel.isVisible());
 }
 
+TEST_F (Widgets, valueLabelShowsExactlyTheGivenNumberOfDecimals)
+{
+    juce::Component panel;
+    panel.setSize (200, 200);
+    SliderContinuous knob (tree, TestIds::unit, "TEST_UNIT/test_knob_90f.png", 90);
+    panel.addAndMakeVisible (knob);
+    knob.showValueLabel = true;
+    knob.displayMax = 10.0;
+    knob.labelWidth = 40;
+    knob.labelHeight = 16;
+
+    struct Case { double value; int decimals; const char* text; };
+    const Case cases[] = { { 1.0 / 3.0, 0, "3" }, { 1.0 / 3.0, 1, "3.3" }, { 1.0 / 3.0, 2, "3.33" },
+                           { 0.96, 0, "10" }, { 0.0, 0, "0" }, { 0.96, 3, "9.600" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        knob.displayDecimals = c.decimals;
+        knob.setValue (c.value, juce::sendNotificationSync);
+        knob.mouseEnter (mouseEvent (knob, {}));
+        EXPECT_EQ (knob.valueLabel.getText(), c.text);
+        knob.mouseExit (mouseEvent (knob, {}));
+    }
+}
+
 TEST_F (Widgets, knobWithoutLabelSizeShowsNoVisibleLabel)
 {
     juce::Component panel;
