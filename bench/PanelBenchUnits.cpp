@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 /*  Building every unit panel through the guarded creation on one processor, laying it out and
     giving it one meter refresh, as a rack slot does when the rack is rebuilt. The warm case
     finds the images in the image cache; the cold case empties the cache before each round.
@@ -116,7 +118,32 @@ namespace
 
         state.counters["panels"] = (double) s.units.size();
     }
+
+    /** The largest panel on its own: the bus compressor with its mode rules, warm cache. */
+    void BM_BuildSslBusPlusWarmCache (benchmark::State& state)
+    {
+        auto& s = setup();
+        const auto found = std::find_if (s.units.begin(), s.units.end(),
+                                         [] (const PanelBenchSetup::Unit& u) { return juce::String (u.model) == "SSL_BUSPLUS"; });
+
+        if (found == s.units.end())
+        {
+            state.SkipWithError ("no SSL_BUSPLUS panel class");
+            return;
+        }
+
+        createUnitPanel (found->model, s.fixture.session(), found->record, *found->params).reset();  // fills the cache
+
+        for (auto _ : state)
+        {
+            auto panel = createUnitPanel (found->model, s.fixture.session(), found->record, *found->params);
+            panel->setSize (panel->getImageWidth(), panel->getImageHeight());
+            panel->refreshMeters();
+            benchmark::DoNotOptimize (panel.get());
+        }
+    }
 }
 
 BENCHMARK (BM_BuildAllPanelsWarmCache)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BuildAllPanelsColdCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BuildSslBusPlusWarmCache)->Unit (benchmark::kMillisecond);

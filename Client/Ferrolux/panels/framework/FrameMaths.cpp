@@ -93,6 +93,16 @@ std::uint32_t colourFromValue (double value) noexcept
     return 0xff000000u | (static_cast<std::uint32_t> (saturatingInt (value)) & 0x00ffffffu);
 }
 
+std::uint32_t redLampFromValue (double value) noexcept
+{
+    // A double beyond single precision's range has no float to become; NaN reads as 0.
+    constexpr auto top = static_cast<double> (std::numeric_limits<float>::max());
+    const auto single = std::isnan (value) ? 0.0f : static_cast<float> (std::clamp (value, -top, top));
+    const auto n = static_cast<std::uint32_t> (saturatingInt (static_cast<double> (single)));
+    const auto r = (n >> 16) & 0xffu;
+    return 0xff000000u | ((r > 128u ? r : 128u) << 16);
+}
+
 float meterLevelForAmplitude (float amplitude) noexcept
 {
     auto dB = -40.0f;

@@ -65,6 +65,11 @@ std::uint8_t fillAlpha (double value) noexcept;
 /** Opaque ARGB colour from a meter value that carries 0xRRGGBB. */
 std::uint32_t colourFromValue (double value) noexcept;
 
+/** Opaque red lamp colour from a meter value that carries 0xRRGGBB: red = the value's red
+    byte (bits 16 to 23 of its integer part, via single precision) when above 128, else 128;
+    green and blue 0. */
+std::uint32_t redLampFromValue (double value) noexcept;
+
 /** Bar level of a rack meter (0..1) for a linear amplitude: 20 log10 (x) + 3.0103 dB,
     clamped to -40..0, mapped linearly; zero, negative and NaN give 0. */
 float meterLevelForAmplitude (float amplitude) noexcept;

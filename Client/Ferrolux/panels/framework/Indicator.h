@@ -27,6 +27,8 @@ public:
     int getFrameCount() const noexcept { return frameCount; }
     int getFrameWidth() const noexcept { return frameWidth; }
     int getFrameHeight() const noexcept { return frameHeight; }
+    /** True when it shows a parameter's state rather than meter values. */
+    bool followsParameter() const noexcept { return parameter != nullptr; }
 
     void paint (juce::Graphics& g) override;
 

@@ -56,6 +56,24 @@
 #include "panels/units/RND_SUM.h"
 #include "panels/units/WESA_NG.h"
 #include "panels/units/GR_MAQ2NV.h"
+#include "panels/units/INFRA_CON.h"
+#include "panels/units/INFRA_TRANS.h"
+#include "panels/units/DANG_BAX.h"
+#include "panels/units/MA_VAMSTR.h"
+#include "panels/units/ETEC_DK.h"
+#include "panels/units/GT_GLORY.h"
+#include "panels/units/OVER_3706.h"
+#include "panels/units/SSL_BUSPLUS.h"
+#include "panels/units/MAAG_K.h"
+#include "panels/units/ELY_ALPHA.h"
+#include "panels/units/RND_MBC.h"
+#include "panels/units/GYRAF_G24.h"
+#include "panels/units/FR_315.h"
+#include "panels/units/FA_TMEQ.h"
+#include "panels/units/TC_CV.h"
+#include "panels/units/CS_HEDD.h"
+#include "panels/units/MA_VAMU_V9.h"
+#include "panels/units/AV_VT737SP.h"
 
 namespace
 {
@@ -122,6 +140,24 @@ namespace
         entry<RND_SUM> ("RND_SUM"),
         entry<WESA_NG> ("WESA_NG"),
         entry<GR_MAQ2NV> ("GR_MAQ2NV"),
+        entry<INFRA_CON> ("INFRA_CON"),
+        entry<INFRA_TRANS> ("INFRA_TRANS"),
+        entry<DANG_BAX> ("DANG_BAX"),
+        entry<MA_VAMSTR> ("MA_VAMSTR"),
+        entry<ETEC_DK> ("ETEC_DK"),
+        entry<GT_GLORY> ("GT_GLORY"),
+        entry<OVER_3706> ("OVER_3706"),
+        entry<SSL_BUSPLUS> ("SSL_BUSPLUS"),
+        entry<MAAG_K> ("MAAG_K"),
+        entry<ELY_ALPHA> ("ELY_ALPHA"),
+        entry<RND_MBC> ("RND_MBC"),
+        entry<GYRAF_G24> ("GYRAF_G24"),
+        entry<FR_315> ("FR_315"),
+        entry<FA_TMEQ> ("FA_TMEQ"),
+        entry<TC_CV> ("TC_CV"),
+        entry<CS_HEDD> ("CS_HEDD"),
+        entry<MA_VAMU_V9> ("MA_VAMU_V9"),
+        entry<AV_VT737SP> ("AV_VT737SP"),
     };
 }
 
