@@ -285,17 +285,26 @@ TEST (EveryPanelClass, aSecondLayoutMovesNothingAndNoMeterValuesLeaveEveryMeterA
 
         panel->refreshMeters();
 
+        // AS_XL305R's glows never go below their floor of 102: that is their rest.
+        const auto restAlpha = juce::String (c.model) == "AS_XL305R" ? 102 : 0;
+
         for (auto* child : all)
         {
             if (auto* meter = dynamic_cast<Indicator*> (child); meter != nullptr && ! meter->followsParameter())
+            {
                 EXPECT_EQ (meter->getCurrentFrame(), 0);
+            }
 
             if (auto* lamp = dynamic_cast<FillLEDIndicator*> (child))
-                EXPECT_EQ (lamp->alpha, 0);
+            {
+                EXPECT_EQ (lamp->alpha, restAlpha);
+            }
 
             if (auto* row = dynamic_cast<LEDArray*> (child))
+            {
                 for (int i = 0; i < row->getNumLeds(); ++i)
                     EXPECT_FALSE (row->getLed (i)->getState());
+            }
         }
     }
 }
