@@ -320,7 +320,7 @@ void SourceComp::confirmFinishedCaptures()
             juce::Logger::writeToLog (" capture upload removed by server (rejected): " + path);
             done.add (path);
             pendingCaptureLoads.erase (std::remove_if (pendingCaptureLoads.begin(), pendingCaptureLoads.end(),
-                                                       [&path] (const PendingCaptureLoad& l) { return l.capturePath == path; }),
+                                                       [&removed = path] (const PendingCaptureLoad& l) { return l.capturePath == removed; }),
                                        pendingCaptureLoads.end());
         }
     }

@@ -362,30 +362,5 @@ TEST (SecondRunPictures, contactSheetOfTheSecondRunWithTheBusCompressorInThreeSt
         shoot (model, *panel);
     }
 
-    constexpr int caption = 22;
-    int width = 0, height = 0;
-
-    for (const auto& [text, image] : shots)
-    {
-        width = std::max (width, image.getWidth());
-        height += image.getHeight() + caption;
-    }
-
-    juce::Image sheet (juce::Image::ARGB, std::max (1, width), std::max (1, height), true);
-    {
-        juce::Graphics g (sheet);
-        g.fillAll (juce::Colour (0xff202020));
-        int y = 0;
-
-        for (const auto& [text, image] : shots)
-        {
-            g.setColour (juce::Colours::white);
-            g.setFont (15.0f);
-            g.drawText (text, 4, y, width - 8, caption, juce::Justification::centredLeft);
-            g.drawImageAt (image, 0, y + caption);
-            y += image.getHeight() + caption;
-        }
-    }
-
-    EXPECT_TRUE (saveArtefact (sheet, "panels_second_run_contact_sheet.png"));
+    EXPECT_TRUE (saveContactSheet (shots, "panels_second_run_contact_sheet.png"));
 }

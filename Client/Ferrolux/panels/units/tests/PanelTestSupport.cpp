@@ -68,3 +68,33 @@ bool saveArtefact (const juce::Image& image, const juce::String& fileName)
     juce::PNGImageFormat png;
     return png.writeImageToStream (image, *stream);
 }
+
+bool saveContactSheet (const std::vector<std::pair<juce::String, juce::Image>>& shots, const juce::String& fileName)
+{
+    constexpr int caption = 22;
+    int width = 0, height = 0;
+
+    for (const auto& [text, image] : shots)
+    {
+        width = std::max (width, image.getWidth());
+        height += image.getHeight() + caption;
+    }
+
+    juce::Image sheet (juce::Image::ARGB, std::max (1, width), std::max (1, height), true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (0xff202020));
+        int y = 0;
+
+        for (const auto& [text, image] : shots)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (15.0f);
+            g.drawText (text, 4, y, width - 8, caption, juce::Justification::centredLeft);
+            g.drawImageAt (image, 0, y + caption);
+            y += image.getHeight() + caption;
+        }
+    }
+
+    return saveArtefact (sheet, fileName);
+}

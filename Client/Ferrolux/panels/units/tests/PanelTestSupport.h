@@ -38,6 +38,9 @@ int parameterIndexOf (const EquipComp& panel, const juce::Component* widget);
 /** Writes an image into the test-artefact folder as a PNG. */
 bool saveArtefact (const juce::Image& image, const juce::String& fileName);
 
+/** Stacks captioned renders into one contact sheet and writes it into the test-artefact folder. */
+bool saveContactSheet (const std::vector<std::pair<juce::String, juce::Image>>& shots, const juce::String& fileName);
+
 /** A panel's engines, for tests that walk its rows. */
 template <class Panel>
 std::vector<PanelWidgets*> enginesOf (EquipComp& panel)
