@@ -35,9 +35,16 @@ namespace
         juce::String getSetting (const juce::String&) override { return {}; }
     };
 
+    /** The manager's log lines would flood the fuzzer's own output: they go nowhere. */
+    class SilentLogger : public juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    };
+
     struct Harness
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
+        SilentLogger silent;
         InlineLink link;
         CFSMgr mgr { link, [] (std::function<void()> f) { f(); } };
         ClientAudio::msg_base status, property, received;
@@ -54,9 +61,12 @@ namespace
         Harness()
         {
             google::protobuf::SetLogHandler (nullptr);   // the wire format's complaints about bad text
+            juce::Logger::setCurrentLogger (&silent);
             status.set_id (ClientAudio::msg_base::AUDIO_FILE_STATUS);
             property.set_id (ClientAudio::msg_base::AUDIO_FILE_PROPERTY);
         }
+
+        ~Harness() { juce::Logger::setCurrentLogger (nullptr); }
 
         void run (const uint8_t* data, size_t size)
         {
