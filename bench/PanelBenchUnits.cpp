@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <limits>
 
 /*  Building every unit panel through the guarded creation on one processor, laying it out and
     giving it one meter refresh, as a rack slot does when the rack is rebuilt. The warm case
@@ -72,10 +73,14 @@ namespace
         return *instance;
     }
 
-    void buildAll (PanelBenchSetup& s, std::vector<std::unique_ptr<EquipComp>>& panels)
+    void buildAll (PanelBenchSetup& s, std::vector<std::unique_ptr<EquipComp>>& panels,
+                   size_t count = std::numeric_limits<size_t>::max())
     {
         for (auto& u : s.units)
         {
+            if (panels.size() >= count)
+                break;
+
             auto panel = createUnitPanel (u.model, s.fixture.session(), u.record, *u.params);
             panel->setSize (panel->getImageWidth(), panel->getImageHeight());
             panel->refreshMeters();
@@ -119,6 +124,25 @@ namespace
         state.counters["panels"] = (double) s.units.size();
     }
 
+    /** The first family's 35 panels, the first rows of the class table, warm cache. */
+    void BM_BuildFirstFamilyWarmCache (benchmark::State& state)
+    {
+        constexpr size_t firstFamily = 35;
+        auto& s = setup();
+        std::vector<std::unique_ptr<EquipComp>> panels;
+        buildAll (s, panels, firstFamily);  // fills the image cache
+        panels.clear();
+
+        for (auto _ : state)
+        {
+            buildAll (s, panels, firstFamily);
+            benchmark::DoNotOptimize (panels.data());
+            panels.clear();
+        }
+
+        state.counters["panels"] = (double) std::min (firstFamily, s.units.size());
+    }
+
     /** The largest panel on its own: the bus compressor with its mode rules, warm cache. */
     void BM_BuildSslBusPlusWarmCache (benchmark::State& state)
     {
@@ -146,4 +170,5 @@ namespace
 
 BENCHMARK (BM_BuildAllPanelsWarmCache)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BuildAllPanelsColdCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BuildFirstFamilyWarmCache)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BuildSslBusPlusWarmCache)->Unit (benchmark::kMillisecond);
