@@ -124,10 +124,11 @@ namespace
         state.counters["panels"] = (double) s.units.size();
     }
 
-    /** The first family's 35 panels, the first rows of the class table, warm cache. */
+    /** The first family's panels, the first rows of the class table, warm cache: its first 35
+        alone, and all 53. */
     void BM_BuildFirstFamilyWarmCache (benchmark::State& state)
     {
-        constexpr size_t firstFamily = 35;
+        const auto firstFamily = (size_t) state.range (0);
         auto& s = setup();
         std::vector<std::unique_ptr<EquipComp>> panels;
         buildAll (s, panels, firstFamily);  // fills the image cache
@@ -170,5 +171,5 @@ namespace
 
 BENCHMARK (BM_BuildAllPanelsWarmCache)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BuildAllPanelsColdCache)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_BuildFirstFamilyWarmCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BuildFirstFamilyWarmCache)->Arg (35)->Arg (53)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BuildSslBusPlusWarmCache)->Unit (benchmark::kMillisecond);
