@@ -1,5 +1,7 @@
 #include "editor/tests/EditorTestSupport.h"
 
+#include "testing/SessionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace juce
@@ -56,17 +58,7 @@ void pumpMessages (int milliseconds)
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        pumpMessages (2);
-
-        if (condition())
-            return true;
-    }
-
-    return condition();
+    return sessiontest::pumpUntil (condition, timeoutMs);
 }
 
 void typeInto (juce::Label& label, const juce::String& text)

@@ -5,6 +5,7 @@
 #include "files/BounceComp.h"
 #include "files/tests/FilesTabSupport.h"
 #include "filestore/tests/FilesTestSupport.h"
+#include "testing/SessionTestSupport.h"
 #include "panels/framework/MyLookAndFeel.h"
 
 using namespace filestab;
@@ -57,20 +58,7 @@ namespace
 
         bool waitFor (const std::function<bool()>& condition, int timeoutMs = 15000)
         {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            while (juce::Time::getMillisecondCounter() < end)
-            {
-                pumpMessages();
-                tab->update();
-
-                if (condition())
-                    return true;
-
-                juce::Thread::sleep (5);
-            }
-
-            return condition();
+            return sessiontest::pumpUntil ([&] { tab->update(); return condition(); }, timeoutMs);
         }
 
         bool waitWithoutRefresh (const std::function<bool()>& condition, int timeoutMs = 15000)

@@ -3,6 +3,7 @@
 
 #include "files/tests/FilesTabSupport.h"
 #include "filestore/tests/FilesTestSupport.h"
+#include "testing/SessionTestSupport.h"
 #include "panels/framework/MyLookAndFeel.h"
 #include "panels/framework/OverlayDialog.h"
 #include "SourceAudioIntf.pb.h"
@@ -67,22 +68,7 @@ namespace
 
         bool waitFor (const std::function<bool()>& condition, int timeoutMs = 15000)
         {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            while (juce::Time::getMillisecondCounter() < end)
-            {
-                pumpMessages();
-
-                if (tab != nullptr)
-                    tab->update (1);
-
-                if (condition())
-                    return true;
-
-                juce::Thread::sleep (5);
-            }
-
-            return condition();
+            return sessiontest::pumpUntil ([&] { if (tab != nullptr) tab->update (1); return condition(); }, timeoutMs);
         }
 
         void connect()
