@@ -1,12 +1,14 @@
-// Building, laying out and destroying each panel of the second run with a warm image cache,
-// one panel at a time and all of them in a row, as the equipment tab does when a rack is
-// rebuilt.
+// Building, laying out and destroying each panel of the second family with a warm image cache,
+// one panel at a time and all of a run in a row, as the equipment tab does when a rack is
+// rebuilt: "UnitsII/" the first run's 23 panels, "UnitsIIMore/" the eight table panels of the
+// second run.
 #include "panels/units/PanelClasses.h"
 #include "testing/SessionFixture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <span>
 
 namespace
 {
@@ -51,6 +53,13 @@ namespace
         { "AS_XL305R", "AS_XL305R_1" }, { "AS_BCOMP", "AS_BCOMP_1" },   { "MA_ELOPP", "MA_ELOPP_1" },
         { "RND_542", "RND_542_2" },     { "ELY_XMAX", "ELY_XMAX_1" },   { "UA_2_1176", "UA_2_1176_1" },
         { "RND_SUM", "RND_SUM_1" },     { "WESA_NG", "WESA_NG_1" },     { "GR_MAQ2NV", "GR_MAQ2NV_1" },
+        { "PDL1", "PDL1_1" },           { "TELE_M15", "TELE_M15_1" },
+    };
+
+    constexpr Unit moreUnits[] = {
+        { "AS_ECOMP", "AS_ECOMP_1" },   { "RND_OPFET", "RND_OPFET_1" }, { "LOOP_SA", "LOOP_SA_1" },
+        { "API_2500P", "API_2500P_1" }, { "WA_T805", "WA_T805_1" },     { "CHAND_CB", "CHAND_CB_1" },
+        { "BIN_603M", "BIN_603M_1" },   { "RND_5057", "RND_5057_1" },
     };
 
     void buildLayOutDestroy (SessionFixture& f, const Unit& u, const std::shared_ptr<Equip>& record)
@@ -81,30 +90,36 @@ namespace
             buildLayOutDestroy (f, u, record);
     }
 
-    void BM_UnitsIIAllPanels (benchmark::State& state)
+    void BM_UnitsIIAllPanels (benchmark::State& state, std::span<const Unit> run)
     {
         auto& f = unitsFixture();
         std::vector<std::shared_ptr<Equip>> records;
 
-        for (const auto& u : units)
+        for (const auto& u : run)
         {
             records.push_back (recordFor (u));
             buildLayOutDestroy (f, u, records.back());
         }
 
         for (auto _ : state)
-            for (size_t i = 0; i < std::size (units); ++i)
-                buildLayOutDestroy (f, units[i], records[i]);
+            for (size_t i = 0; i < run.size(); ++i)
+                buildLayOutDestroy (f, run[i], records[i]);
 
-        state.counters["panels"] = (double) std::size (units);
+        state.counters["panels"] = (double) run.size();
+    }
+
+    void registerRun (const std::string& prefix, std::span<const Unit> run)
+    {
+        for (const auto& u : run)
+            benchmark::RegisterBenchmark ((prefix + u.model).c_str(), BM_UnitsIIPanel, u)->Unit (benchmark::kMillisecond);
+
+        benchmark::RegisterBenchmark ((prefix + "all").c_str(), BM_UnitsIIAllPanels, run)->Unit (benchmark::kMillisecond);
     }
 
     [[maybe_unused]] const bool registered = []
     {
-        for (const auto& u : units)
-            benchmark::RegisterBenchmark ((std::string ("UnitsII/") + u.model).c_str(), BM_UnitsIIPanel, u)->Unit (benchmark::kMillisecond);
-
-        benchmark::RegisterBenchmark ("UnitsII/all", BM_UnitsIIAllPanels)->Unit (benchmark::kMillisecond);
+        registerRun ("UnitsII/", units);
+        registerRun ("UnitsIIMore/", moreUnits);
         return true;
     }();
 }

@@ -14,7 +14,12 @@ namespace BuiltInImages
             keyDialogBackground,
             keyTwoStateSwitch,
             keyRadioOff,
-            keyRadioOn
+            keyRadioOn,
+            keyEquipTabBackdrop,
+            keyCloseCross,
+            keyCancelCross,
+            keyEditorBackground,
+            keyLogo
         };
 
         template <typename Painter>
@@ -127,5 +132,101 @@ namespace BuiltInImages
     juce::Image radioOn()
     {
         return cached (keyRadioOn, 20, 20, [] (auto& g, float, float) { paintRing (g, true); });
+    }
+
+    juce::Image equipTabBackdrop()
+    {
+        return cached (keyEquipTabBackdrop, 1288, 664, [] (juce::Graphics& g, float w, float h)
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff26272a), 0.0f, 0.0f, juce::Colour (0xff131315), 0.0f, h, false));
+            g.fillAll();
+
+            // The rack row's tray (y 62 to 185 on the tab, drawn 10 lower) and the strip area below it.
+            const auto tray = juce::Rectangle<float> (8.0f, 52.0f, w - 16.0f, 133.0f);
+            g.setColour (juce::Colour (0xff0d0d0f));
+            g.fillRoundedRectangle (tray, 6.0f);
+            g.setColour (juce::Colour (0xff3a3b3f));
+            g.drawRoundedRectangle (tray, 6.0f, 1.0f);
+
+            for (float y = tray.getY() + 6.0f; y < tray.getBottom() - 4.0f; y += 4.0f)
+            {
+                g.setColour (juce::Colour (0x08ffffff));
+                g.drawHorizontalLine ((int) y, tray.getX() + 4.0f, tray.getRight() - 4.0f);
+            }
+
+            g.setColour (juce::Colour (0xff1b1c1f));
+            g.fillRect (0.0f, 218.0f, w, 435.0f);
+            g.setColour (juce::Colour (0xff34353a));
+            g.drawHorizontalLine (218, 0.0f, w);
+            g.drawHorizontalLine (653, 0.0f, w);
+        });
+    }
+
+    juce::Image closeCross()
+    {
+        return cached (keyCloseCross, 27, 27, [] (auto& g, float w, float h)
+        {
+            const auto ring = juce::Rectangle<float> (1.5f, 1.5f, w - 3.0f, h - 3.0f);
+            g.setColour (juce::Colour (0xff3a3a3a));
+            g.fillEllipse (ring);
+            g.setColour (juce::Colours::white);
+            g.drawEllipse (ring, 1.5f);
+            const auto inset = w * 0.32f;
+            g.drawLine (inset, inset, w - inset, h - inset, 2.5f);
+            g.drawLine (w - inset, inset, inset, h - inset, 2.5f);
+        });
+    }
+
+    juce::Image cancelCross()
+    {
+        return cached (keyCancelCross, 20, 20, [] (auto& g, float w, float h)
+        {
+            g.setColour (juce::Colours::white);
+            g.drawLine (3.0f, 3.0f, w - 3.0f, h - 3.0f, 3.0f);
+            g.drawLine (w - 3.0f, 3.0f, 3.0f, h - 3.0f, 3.0f);
+        });
+    }
+
+    juce::Image editorBackground()
+    {
+        return cached (keyEditorBackground, 1330, 900, [] (juce::Graphics& g, float w, float h)
+        {
+            // Brushed dark metal: a vertical gradient, faint horizontal grain and a soft glow
+            // behind the tab area.
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff34363b), 0.0f, 0.0f, juce::Colour (0xff18191c), 0.0f, h, false));
+            g.fillAll();
+
+            juce::Random grain (0x46584c);
+
+            for (int y = 0; y < (int) h; y += 2)
+            {
+                g.setColour (juce::Colours::white.withAlpha (0.01f + 0.015f * grain.nextFloat()));
+                g.drawHorizontalLine (y, 0.0f, w);
+            }
+
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0x18aff2af), w * 0.5f, h * 0.35f,
+                                                     juce::Colour (0x00aff2af), w * 0.5f, h * 1.1f, true));
+            g.fillAll();
+
+            g.setColour (juce::Colour (0x30000000));
+            g.drawRect (0.0f, 0.0f, w, h, 3.0f);
+        });
+    }
+
+    juce::Image logo()
+    {
+        return cached (keyLogo, 196, 48, [] (juce::Graphics& g, float w, float h)
+        {
+            // A ring with a bar through it, then the name in spaced capitals.
+            const auto mark = juce::Rectangle<float> (4.0f, 6.0f, h - 12.0f, h - 12.0f);
+            g.setColour (juce::Colour (0xffaff2af));
+            g.drawEllipse (mark, 3.0f);
+            g.fillRect (mark.withSizeKeepingCentre (mark.getWidth() + 6.0f, 3.0f));
+
+            g.setColour (juce::Colours::white);
+            g.setFont (juce::Font (22.0f, juce::Font::bold).withExtraKerningFactor (0.08f));
+            g.drawFittedText ("FERROLUX", juce::Rectangle<float> (mark.getRight() + 8.0f, 0.0f, w - mark.getRight() - 10.0f, h).toNearestInt(),
+                              juce::Justification::centredLeft, 1, 0.7f);
+        });
     }
 }

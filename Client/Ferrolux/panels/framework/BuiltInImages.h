@@ -16,4 +16,9 @@ namespace BuiltInImages
     juce::Image twoStateSwitch();    // 62 x 50: off above, on below
     juce::Image radioOff();          // 20 x 20 ring
     juce::Image radioOn();           // 20 x 20 ring with a dot
+    juce::Image equipTabBackdrop();  // 1288 x 664, the EQUIPMENT tab behind its rack row and strip
+    juce::Image closeCross();        // 27 x 27 cross in a ring, the tour's close button
+    juce::Image cancelCross();       // 20 x 20 white diagonal cross on a transparent ground
+    juce::Image editorBackground();  // 1330 x 900, the main editor's backdrop
+    juce::Image logo();              // 196 x 48, the product's word mark
 }

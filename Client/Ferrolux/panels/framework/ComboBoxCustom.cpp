@@ -11,3 +11,9 @@ ComboBoxCustom::~ComboBoxCustom()
 {
     attachment.reset();
 }
+
+void ComboBoxCustom::showParameterValue()
+{
+    if (attachment != nullptr)
+        attachment->sendInitialUpdate();
+}

@@ -11,6 +11,11 @@ public:
     ~ComboBoxCustom() override;
 
     bool isBound() const noexcept { return attachment != nullptr; }
+    const juce::String& getParameterId() const noexcept { return paramId; }
+
+    /** Selects the item of the parameter's current value, without telling the parameter;
+        for a panel that adds its items after the binding was made. */
+    void showParameterValue();
 
 private:
     juce::String paramId;

@@ -55,6 +55,15 @@ void ControlMgr::removeListeners()
             tree.removeParameterListener (p->getParameterID(), this);
 }
 
+void ControlMgr::stopListeningTo (int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) params->size()))
+        return;
+
+    if (auto* p = (*params)[(size_t) index])
+        ownerSession->getParameterTree().removeParameterListener (p->getParameterID(), this);
+}
+
 int ControlMgr::indexOfParameter (const juce::String& parameterId) const noexcept
 {
     const auto& list = *params;

@@ -57,6 +57,12 @@ public:
     int indexOfParameter (const juce::String& parameterId) const noexcept;
 
 protected:
+    /** Stops marking changes of the control at index (a control the panel sends by other
+        means): from now on its parameter changes send nothing. A change already pending
+        still goes out. Undone only by the base loadState, which listens to every control
+        again. An index outside the list does nothing. M. */
+    void stopListeningTo (int index);
+
     Session* ownerSession;
     std::shared_ptr<Equip> unit;
     AudioParameter::ParamList* params;

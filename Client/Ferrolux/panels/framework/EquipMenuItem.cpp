@@ -125,7 +125,9 @@ void ChainMenuItem::updateStatus()
         anyUnavailable = anyUnavailable || usage == 1;
     }
 
-    const auto price = fromRack ? session->matchRackSubscriptionDevices() : session->matchSubscriptionDevices (units);
+    // The row's own units are priced, a dual-mono pair too: the live rack's price says nothing
+    // about what choosing this row costs.
+    const auto price = session->matchSubscriptionDevices (units);
     const auto credits = session->credits.load();
 
     auto show = [this] (const juce::String& text, std::optional<juce::Colour> colour, bool disable)

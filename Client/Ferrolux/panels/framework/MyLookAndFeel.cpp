@@ -234,7 +234,12 @@ void MyLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& labe
 
 juce::PopupMenu::Options MyLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    return juce::LookAndFeel_V2::getOptionsForComboBoxPopupMenu (box, label).withParentComponent (getPopupMenuParent (&box));
+    return comboBoxPopupOptionsOf (*this, box, label);
+}
+
+juce::PopupMenu::Options MyLookAndFeel::comboBoxPopupOptionsOf (juce::LookAndFeel_V2& lf, juce::ComboBox& box, juce::Label& label)
+{
+    return lf.juce::LookAndFeel_V2::getOptionsForComboBoxPopupMenu (box, label).withParentComponent (getPopupMenuParent (&box));
 }
 
 void MyLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
@@ -424,6 +429,11 @@ juce::Slider::SliderLayout MyLookAndFeel::getSliderLayout (juce::Slider& slider)
 
 juce::Colour MyLookAndFeel::getTabTextColour (juce::TabBarButton& button)
 {
+    return tabTextColourOf (*this, button);
+}
+
+juce::Colour MyLookAndFeel::tabTextColourOf (juce::LookAndFeel& lf, juce::TabBarButton& button)
+{
     auto& bar = button.getTabbedButtonBar();
     const auto index = bar.indexOfTabButton (&button);
     const auto background = index >= 0 ? bar.getTabBackgroundColour (index) : juce::Colours::transparentBlack;
@@ -434,8 +444,8 @@ juce::Colour MyLookAndFeel::getTabTextColour (juce::TabBarButton& button)
 
     if (bar.isColourSpecified (id))
         colour = bar.findColour (id);
-    else if (isColourSpecified (id))
-        colour = findColour (id);
+    else if (lf.isColourSpecified (id))
+        colour = lf.findColour (id);
 
     if (! button.isEnabled())
         colour = juce::Colour::fromFloatRGBA (colour.getFloatRed() / 1.4f, colour.getFloatGreen() / 1.4f,
@@ -445,6 +455,11 @@ juce::Colour MyLookAndFeel::getTabTextColour (juce::TabBarButton& button)
 }
 
 void MyLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool, bool)
+{
+    drawTabButtonOf (*this, button, g);
+}
+
+void MyLookAndFeel::drawTabButtonOf (juce::LookAndFeel& lf, juce::TabBarButton& button, juce::Graphics& g)
 {
     auto& bar = button.getTabbedButtonBar();
     const auto index = bar.indexOfTabButton (&button);
@@ -478,13 +493,14 @@ void MyLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g
             break;
     }
 
-    g.setColour (getTabTextColour (button));
+    const auto colour = tabTextColourOf (lf, button);
+    g.setColour (colour);
     g.addTransform (t);
 
     juce::TextLayout layout;
     juce::AttributedString text (button.getButtonText().trim());
     text.setFont (font);
-    text.setColour (getTabTextColour (button));
+    text.setColour (colour);
     text.setJustification (juce::Justification::centred);
     layout.createLayout (text, length);
     layout.draw (g, { 0.0f, 0.0f, length, depth });

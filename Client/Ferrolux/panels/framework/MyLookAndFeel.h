@@ -53,6 +53,12 @@ public:
     /** The tab text colour drawTabButton uses (before any transform). */
     juce::Colour getTabTextColour (juce::TabBarButton&);
 
+    /** The tab drawing and the combo-box pop-up options of this look, for another look and
+        feel that shares them (its own colours are looked up where this one's would be). */
+    static juce::Colour tabTextColourOf (juce::LookAndFeel& lf, juce::TabBarButton& button);
+    static void drawTabButtonOf (juce::LookAndFeel& lf, juce::TabBarButton& button, juce::Graphics& g);
+    static juce::PopupMenu::Options comboBoxPopupOptionsOf (juce::LookAndFeel_V2& lf, juce::ComboBox& box, juce::Label& label);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyLookAndFeel)
 };

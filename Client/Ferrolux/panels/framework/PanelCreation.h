@@ -3,6 +3,7 @@
 #include "catalogue/AudioParameter.h"
 #include "panels/framework/EquipComp.h"
 
+#include <functional>
 #include <memory>
 
 class Equip;
@@ -27,3 +28,11 @@ std::unique_ptr<EquipComp> createPanelGuarded (const juce::String& model,
                                                Session& session,
                                                std::shared_ptr<Equip> unit,
                                                const AudioParameter::ParamList& params);
+
+/** The same for a panel whose constructor needs more than the three standard arguments
+    (the summing units take their title strip's choosers): build runs under the same guard. */
+std::unique_ptr<EquipComp> createPanelGuarded (const juce::String& model,
+                                               const juce::String& backgroundFile,
+                                               const std::function<std::unique_ptr<EquipComp>()>& build,
+                                               Session& session,
+                                               std::shared_ptr<Equip> unit);

@@ -16,11 +16,19 @@ std::uint32_t maskWord (double value) noexcept
     return static_cast<std::uint32_t> (static_cast<std::uint64_t> (whole) & 0xffffffffu);
 }
 
+namespace
+{
+    /** The colour word a meter value carries: through single precision, as the colour was
+        sent; a value beyond any colour (infinite, huge) carries none. */
+    std::uint32_t colourWord (double value) noexcept
+    {
+        return maskWord (static_cast<double> (static_cast<float> (std::clamp (value, -1.0e30, 1.0e30))));
+    }
+}
+
 int colourLampFrame (double value, bool redAbove) noexcept
 {
-    // Through single precision, as the colour was sent; a value beyond any colour (infinite,
-    // huge) carries none.
-    const auto colour = maskWord (static_cast<double> (static_cast<float> (std::clamp (value, -1.0e30, 1.0e30))));
+    const auto colour = colourWord (value);
     const auto red = (colour >> 16) & 0xffu;
     const auto green = (colour >> 8) & 0xffu;
 
@@ -28,6 +36,24 @@ int colourLampFrame (double value, bool redAbove) noexcept
         return 2;
 
     return green > 96 ? 1 : 0;
+}
+
+int signalLampFrame (double value) noexcept
+{
+    const auto colour = colourWord (value);
+
+    if (((colour >> 16) & 0xffu) >= 224)
+        return 2;
+
+    return ((colour >> 8) & 0xffu) >= 96 ? 1 : 0;
+}
+
+int threeLevelLampFrame (double value, int numFrames) noexcept
+{
+    // Widened back from single precision, so 0.95 itself (0.94999999) stays at level 1.
+    const auto v = static_cast<double> (static_cast<float> (std::clamp (value, -1.0e30, 1.0e30)));
+    const int level = v >= 0.95 ? 2 : (v > 0.48 ? 1 : 0);  // NaN fails both
+    return std::max (0, std::min (level, numFrames - 1));
 }
 
 namespace

@@ -19,6 +19,16 @@ std::uint32_t maskWord (double value) noexcept;
     carry no colour and give 0. */
 int colourLampFrame (double value, bool redAbove) noexcept;
 
+/** Frame of a signal lamp of three frames for a meter value that carries 0xRRGGBB (taken
+    through single precision and truncated, as colourLampFrame): 2 when red is 224 or more,
+    else 1 when green is 96 or more, else 0. */
+int signalLampFrame (double value) noexcept;
+
+/** Frame of a three-level lamp: the value through single precision, compared as a double,
+    is level 2 from 0.95, level 1 above 0.48 and level 0 otherwise (NaN too); the frame is
+    the smaller of the level and frames - 1. */
+int threeLevelLampFrame (double value, int numFrames) noexcept;
+
 /** Opacity of a lamp that follows a level: green lamps v + 0.4 within 0.4..1, red lamps v
     within 0.2..1, in single precision; NaN gives the floor. */
 float greenLampOpacity (double value) noexcept;

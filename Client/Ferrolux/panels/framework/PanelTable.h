@@ -66,7 +66,9 @@ enum class PanelMeterRule : std::uint8_t
     colourLampRedAbove,// the same with red > 224
     eighths,           // eight frames from the highest of mask bits 0..7, as k * 0.125
     thirds,            // three frames from the highest of mask bits 0..2, as k / 3
-    levelStrip         // the value truncated within 0..10 is the frame
+    levelStrip,        // the value truncated within 0..10 is the frame
+    signalLamp,        // 0xRRGGBB: 2 when red >= 224, else 1 when green >= 96, else 0
+    threeLevel         // 2 from 0.95, 1 above 0.48, else 0 (single precision), capped
 };
 
 /** One filmstrip meter (an Indicator). It shows meter value meterIndex by its rule, or,

@@ -286,6 +286,8 @@ void PanelWidgets::refreshMeters (const Equip& unit)
             case PanelMeterRule::eighths:           indicator->setFrame (eighthsFrame (value)); break;
             case PanelMeterRule::thirds:            indicator->setFrame (thirdsFrame (value)); break;
             case PanelMeterRule::levelStrip:        indicator->setFrame (std::min (levelStripFrame (value), frames - 1)); break;
+            case PanelMeterRule::signalLamp:        indicator->setFrame (std::min (signalLampFrame (value), frames - 1)); break;
+            case PanelMeterRule::threeLevel:        indicator->setFrame (threeLevelLampFrame (value, frames)); break;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "panels/framework/SliderCustom.h"
 
 SliderTextBox::SliderTextBox (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
+    : paramId (parameterId)
 {
     auto* parameter = tree.getParameter (parameterId);
 

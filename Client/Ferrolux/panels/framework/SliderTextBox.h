@@ -10,9 +10,12 @@ public:
     SliderTextBox (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId);
     ~SliderTextBox() override;
 
+    const juce::String& getParameterId() const noexcept { return paramId; }
+
     void paint (juce::Graphics&) override {}
 
 private:
+    juce::String paramId;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderTextBox)

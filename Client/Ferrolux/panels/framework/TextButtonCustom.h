@@ -10,6 +10,9 @@ public:
     TextButtonCustom (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId);
     ~TextButtonCustom() override;
 
+    const juce::String& getParameterId() const noexcept { return paramId; }
+    bool isBound() const noexcept { return attachment != nullptr; }
+
 private:
     juce::String paramId;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;

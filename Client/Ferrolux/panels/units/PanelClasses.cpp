@@ -56,6 +56,8 @@
 #include "panels/units/RND_SUM.h"
 #include "panels/units/WESA_NG.h"
 #include "panels/units/GR_MAQ2NV.h"
+#include "panels/units/PDL1.h"
+#include "panels/units/TELE_M15.h"
 #include "panels/units/INFRA_CON.h"
 #include "panels/units/INFRA_TRANS.h"
 #include "panels/units/DANG_BAX.h"
@@ -74,6 +76,15 @@
 #include "panels/units/CS_HEDD.h"
 #include "panels/units/MA_VAMU_V9.h"
 #include "panels/units/AV_VT737SP.h"
+#include "panels/units/BM_LIM2.h"
+#include "panels/units/AS_ECOMP.h"
+#include "panels/units/RND_OPFET.h"
+#include "panels/units/LOOP_SA.h"
+#include "panels/units/API_2500P.h"
+#include "panels/units/WA_T805.h"
+#include "panels/units/CHAND_CB.h"
+#include "panels/units/BIN_603M.h"
+#include "panels/units/RND_5057.h"
 
 namespace
 {
@@ -158,6 +169,17 @@ namespace
         entry<RND_SUM> ("RND_SUM"),
         entry<WESA_NG> ("WESA_NG"),
         entry<GR_MAQ2NV> ("GR_MAQ2NV"),
+        entry<PDL1> ("PDL1"),
+        entry<TELE_M15> ("TELE_M15"),
+        entry<BM_LIM2> ("BM_LIM2"),
+        entry<AS_ECOMP> ("AS_ECOMP"),
+        entry<RND_OPFET> ("RND_OPFET"),
+        entry<LOOP_SA> ("LOOP_SA"),
+        entry<API_2500P> ("API_2500P"),
+        entry<WA_T805> ("WA_T805"),
+        entry<CHAND_CB> ("CHAND_CB"),
+        entry<BIN_603M> ("BIN_603M"),
+        entry<RND_5057> ("RND_5057"),
     };
 }
 

@@ -59,6 +59,9 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RND_SUM.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WESA_NG.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GR_MAQ2NV.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PDL1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TELE_M15.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CounterFont.cpp
     ${CMAKE_CURRENT_LIST_DIR}/INFRA_CON.cpp
     ${CMAKE_CURRENT_LIST_DIR}/INFRA_TRANS.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DANG_BAX.cpp
@@ -77,7 +80,37 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TC_CV.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CS_HEDD.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MA_VAMU_V9.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AV_VT737SP.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/AV_VT737SP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AS_ECOMP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RND_OPFET.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LOOP_SA.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/API_2500P.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WA_T805.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CHAND_CB.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BIN_603M.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RND_5057.cpp)
+
+# The tape counters' seven-segment font (DSEG7 Classic, SIL Open Font License, Debian's
+# fonts-dseg), embedded as a byte array; regenerated when the font file changes.
+set(counter_font_file /usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf)
+if(NOT EXISTS ${counter_font_file})
+    message(FATAL_ERROR "${counter_font_file} is missing: install fonts-dseg (scripts/install-deps.sh)")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${counter_font_file})
+file(READ ${counter_font_file} counter_font_hex HEX)
+file(SIZE ${counter_font_file} counter_font_size)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," counter_font_bytes "${counter_font_hex}")
+string(REGEX REPLACE "((0x..,){24})" "\\1\n    " counter_font_bytes "${counter_font_bytes}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/CounterFontData.cpp CONTENT
+"// Generated from ${counter_font_file} by panels.cmake; do not edit.
+extern const unsigned char ferroluxCounterFontData[];
+extern const int ferroluxCounterFontSize;
+alignas (8) const unsigned char ferroluxCounterFontData[] = {
+    ${counter_font_bytes}
+};
+const int ferroluxCounterFontSize = ${counter_font_size};
+" @ONLY)
+target_sources(ferrolux_shared PRIVATE ${CMAKE_BINARY_DIR}/generated/CounterFontData.cpp)
 
 # The panels' tests: every panel on the real catalogue, and each panel's own behaviour.
 file(GLOB panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Panel*Test.cpp)

@@ -107,3 +107,12 @@ TEST_F (Rows, unitRowTakesTheRecordsStatusAndTheRackState)
     EXPECT_EQ (w, 300);
     EXPECT_EQ (h, 20);
 }
+
+TEST_F (Rows, dualMonoRowShowsThePairsPriceNotTheRacks)
+{
+    fixture.session().credits = 10.0f;
+
+    // The live rack is empty (it would cost nothing); the pair costs 12.50 per unit.
+    ChainMenuItem pair ("Comp", { unit (41, 3, 0), unit (42, 3, 0) }, &fixture.session(), true);
+    EXPECT_EQ (show (pair), std::make_pair (juce::String ("25.00 cr/hr"), true));
+}

@@ -1,5 +1,7 @@
 #include "panels/framework/PanelRules.h"
 
+#include "panels/framework/FrameMaths.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -71,6 +73,45 @@ TEST (PanelRules, meterRulesGiveTheirFramesForEveryKindOfValue)
                       : rule == "thirds"      ? thirdsFrame (c.value)
                       : rule == "strip"       ? levelStripFrame (c.value)
                       :                         (int) glowAlpha (c.value);
+        EXPECT_EQ (got, c.expected);
+    }
+}
+
+TEST (PanelRules, stripsSignalLampsAndThreeLevelLampsGiveTheirFrames)
+{
+    // Highest-set-bit strips: the mask word's highest of bits 0..N - 2, for N = 9, 5 and 21.
+    struct Case { const char* rule; int frames; double value; int expected; };
+    const Case cases[] = {
+        { "strip", 9, 0.0, 0 },        { "strip", 9, 1.0, 1 },        { "strip", 9, 3.0, 2 },
+        { "strip", 9, 2.9, 2 },        { "strip", 9, 128.0, 8 },      { "strip", 9, 255.0, 8 },
+        { "strip", 9, 256.0, 0 },      { "strip", 9, -1.0, 8 },       { "strip", 9, notANumber, 0 },
+        { "strip", 5, 4.0, 3 },        { "strip", 5, 6.0, 3 },        { "strip", 5, 8.0, 4 },
+        { "strip", 5, 15.0, 4 },       { "strip", 5, 16.0, 0 },       { "strip", 5, 0.9, 0 },
+        { "strip", 5, -1.0, 4 },       { "strip", 5, inf, 0 },        { "strip", 5, 1e300, 0 },
+        { "strip", 21, 5.9, 3 },       { "strip", 21, 1048575.0, 20 }, { "strip", 21, 1048576.0, 0 },
+        { "strip", 21, 1572864.0, 20 }, { "strip", 21, -1.0, 20 },    { "strip", 21, -inf, 0 },
+        { "strip", 21, twoTo63, 0 },
+        // Three-level lamps: through single precision, so 0.95 itself stays at level 1.
+        { "three", 3, 0.48, 0 },       { "three", 3, 0.49, 1 },       { "three", 3, 0.5, 1 },
+        { "three", 3, 0.95, 1 },       { "three", 3, 0.96, 2 },       { "three", 3, 1.5, 2 },
+        { "three", 3, -1.0, 0 },       { "three", 3, notANumber, 0 }, { "three", 3, inf, 2 },
+        { "three", 3, -inf, 0 },       { "three", 3, 1e300, 2 },      { "three", 2, 0.96, 1 },
+        { "three", 2, 0.48, 0 },       { "three", 1, 1.0, 0 },
+        // Signal lamps: red from 224 wins, then green from 96; fractions truncate.
+        { "signal", 3, 224.0 * 65536.0, 2 },                 { "signal", 3, 223.0 * 65536.0 + 96.0 * 256.0, 1 },
+        { "signal", 3, 223.0 * 65536.0 + 95.0 * 256.0, 0 }, { "signal", 3, (double) 0xFFFFFF, 2 },
+        { "signal", 3, (double) 0x00FF00, 1 },              { "signal", 3, 24575.9, 0 },
+        { "signal", 3, 24576.0, 1 },                        { "signal", 3, notANumber, 0 },
+        { "signal", 3, inf, 0 },                            { "signal", 3, -1e300, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rule) + " " + juce::String (c.frames) + " " + juce::String (c.value));
+        const juce::String rule (c.rule);
+        const int got = rule == "strip" ? frameForSegmentMask (maskWord (c.value), c.frames)
+                      : rule == "three" ? threeLevelLampFrame (c.value, c.frames)
+                      :                   signalLampFrame (c.value);
         EXPECT_EQ (got, c.expected);
     }
 }

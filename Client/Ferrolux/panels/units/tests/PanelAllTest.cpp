@@ -57,6 +57,8 @@
 #include "panels/units/RND_SUM.h"
 #include "panels/units/WESA_NG.h"
 #include "panels/units/GR_MAQ2NV.h"
+#include "panels/units/PDL1.h"
+#include "panels/units/TELE_M15.h"
 #include "panels/units/INFRA_CON.h"
 #include "panels/units/INFRA_TRANS.h"
 #include "panels/units/DANG_BAX.h"
@@ -75,6 +77,15 @@
 #include "panels/units/CS_HEDD.h"
 #include "panels/units/MA_VAMU_V9.h"
 #include "panels/units/AV_VT737SP.h"
+#include "panels/units/BM_LIM2.h"
+#include "panels/units/AS_ECOMP.h"
+#include "panels/units/RND_OPFET.h"
+#include "panels/units/LOOP_SA.h"
+#include "panels/units/API_2500P.h"
+#include "panels/units/WA_T805.h"
+#include "panels/units/CHAND_CB.h"
+#include "panels/units/BIN_603M.h"
+#include "panels/units/RND_5057.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +108,12 @@ namespace
         std::vector<int> linkableSliders;  // parameter indices, in link order
         std::vector<int> linkableButtons;
     };
+
+    /** A panel built without the table engine: the tests walk its bound widgets instead. */
+    std::vector<PanelWidgets*> noEngines (EquipComp&)
+    {
+        return {};
+    }
 
     std::vector<PanelWidgets*> enginesOfSsl4000 (EquipComp& panel)
     {
@@ -282,6 +299,12 @@ namespace
         { "GR_MAQ2NV", "GR_MAQ2NV_1", &enginesOf<GR_MAQ2NV>,
           "Bypass L|High Pass L|Low En L|Low Gain L|Low Freq L|Low Shelf L|LowMid En L|LowMid Gain L|LowMid Freq L|LowMid Q L|HighMid En L|HighMid Gain L|HighMid Freq L|HighMid Q L|High En L|High Gain L|High Freq L|High Shelf L|High Pass R|Low Gain R|Low Freq R|Low Mid Gain R|Low Mid Freq R|High Mid Gain R|High Mid Freq R|High Gain R|High Freq R",
           {}, {} },
+        { "PDL1", "PDL1_1", &enginesOf<PDL1>,
+          "Pl Vol 1|Pl Vol 2|Pl Drive Enable|Pl Knee|Pl Attack|Pl Tone|Pl Release|Pl Drive|Pl Limiter|Pl Sustain|Pl Swell|Pl Bypass|DB Left Vol 1|DB Left Gain|DB Left Engage 1|DB Left Drive 1|DB Left Tone 1|DB Left Select|DB Left Vol 2|DB Left Tone 2|DB Left Pol|DB Left Drive 2|DB Left Clean|DB Left Engage 2|DB Right Vol 1|DB Right Gain|DB Right Engage 1|DB Right Drive 1|DB Right Tone 1|DB Right Select|DB Right Vol 2|DB Right Tone 2|DB Right Pol|DB Right Drive 2|DB Right Clean|DB Right Engage 2|Jul Rate|Jul Div|Jul Bypass|Jul Shape|Jul Depth|Jul Lag|Jul DCV|Jul Tap|Av Time|Av Exp|Av Activate|Av Repeats|Av Decay|Av Type|Av Tone|Av Mix 1|Av Mix 2|Av Ratio|Av Tap",
+          {}, {} },
+        { "TELE_M15", "TELE_M15_1", &enginesOf<TELE_M15>,
+          "Wind|Rec/Play|Stop|Input Gain",
+          {}, {} },
         { "INFRA_CON", "INFRA_CON_1", &enginesOf<INFRA_CON>,
           "Cut 1 Left|Gain 1 Left|Cut 1 Right|Gain 1 Right|Insert 1|Insert 2|Insert 3|Cut 2 Left|Gain 2 Left|Cut 2 Right|Gain 2 Right|Trans Left|Trans Right",
           {}, {} },
@@ -335,6 +358,36 @@ namespace
           {}, {} },
         { "AV_VT737SP", "AV_VT737SP_1", &enginesOf<AV_VT737SP>,
           "Preamp Gain|High Pass Freq|High Gain|HPF On/Off|EQ->Comp|Threshold|Attack|Meter Mode|Ratio|Compressor|Release|Bass|Bass Freq|Low Mid Hi Q|Low Mid|Low Mid Freq|Low Mid X10|Hi Mid Hi Q|Hi Mid|Hi Mid Freq|Hi Mid X10|Treble|Treble Freq|SC Mids|Output|EQ On/Off",
+          {}, {} },
+        { "BM_LIM2", "BM_LIM2_1", &noEngines,
+          "Engage|Mid/Side|Input Gain|Output Gain|Link|Attack|Width|Release|IRel|SC Mid Boost|SC Mid Boost Freq|SC HPF|"
+          "HPF Freq|GR Range|GR Range Value|Color|OddA|OddA Drive|OddA Freq|OddA Mix|OddB|OddB Drive|OddB Freq|OddB Mix|"
+          "Color M/S|Color Focus|Color M/S Link|OddB Odd/Even|Clipper|Clipper Mix|Clipper Trim|Clipper Saturation|"
+          "Clipper Hard Clip",
+          {}, {} },
+        { "AS_ECOMP", "AS_ECOMP_1", &enginesOf<AS_ECOMP>,
+          "Link|Slam|Blend|Width|Threshold|Ratio|Attack|Release|Makeup Gain|Sidechain|Iron|Compress",
+          {}, {} },
+        { "RND_OPFET", "RND_OPFET_1", &enginesOf<RND_OPFET>,
+          "Input Gain|FET Attack|FET In|FET Threshold|FET SC HPF|FET Gain|FET Release|FET Ratio|FET Grit|FET Blend|X Over In|X Over Freq|Flip|Opto Attack|Opto In|Opto Threshold|Opto SC HPF|Opto Gain|Opto Release|Opto Ratio|Opto Grit|Opto Blend|Output Gain",
+          { 0, 1, 3, 5, 6, 9, 11, 13, 15, 17, 18, 21, 22 }, { 2, 4, 7, 8, 10, 12, 14, 16, 19, 20 } },
+        { "LOOP_SA", "LOOP_SA_1", &enginesOf<LOOP_SA>,
+          "Drive Left|Process Left|Lo Safe Left|Hi Smooth Left|Dry Left|Wet Left|Drive Right|Process Right|Lo Safe Right|Hi Smooth Right|Dry Right|Wet Right",
+          {}, {} },
+        { "API_2500P", "API_2500P_1", &enginesOf<API_2500P>,
+          "Threshold|Attack|Ratio|Release|Variable|Knee|Thrust|Type|Link|Shape|Gain Type|Gain|In|Blend|Mix|Meter Select",
+          {}, {} },
+        { "WA_T805", "WA_T805_1", &enginesOf<WA_T805>,
+          "Gain L|Bias L|HF L|Out L|Gain R|Bias R|HF R|Out R",
+          {}, {} },
+        { "CHAND_CB", "CHAND_CB_1", &enginesOf<CHAND_CB>,
+          "High Pass L|Low Pass L|Bass Shelf/Bell L|Bass Freq L|Bass Gain L|Bass Q L|Pres2 Freq L|Pres2 Gain L|Pres2 Q L|Pres1 Freq L|Pres1 Gain L|Pres1 Q L|Treble Freq L|Treble Gain L|Treble Q L|Treble Shelf/Bell L|Output L|In L|In R|Bass Shelf/Bell R|Output R|Bass Freq R|Bass Gain R|Bass Q R|Pres2 Freq R|Pres2 Gain R|Pres2 Q R|Pres1 Freq R|Pres1 Gain R|Pres1 Q R|Treble Freq R|Treble Gain R|Treble Q R|Treble Shelf/Bell R|High Pass R|Low Pass R",
+          {}, {} },
+        { "BIN_603M", "BIN_603M_1", &enginesOf<BIN_603M>,
+          "Playhead 1|Playhead 2|Playhead 3|Playhead 4|Echo|Rec|Input Level|Length|Speed|EQ",
+          {}, {} },
+        { "RND_5057", "RND_5057_1", &enginesOf<RND_5057>,
+          "Mono 1/2|Mono 3/4|Mono 5/6|Mono 7/8|Silk|Texture|Trim",
           {}, {} },
     };
 
@@ -442,6 +495,24 @@ TEST_P (AllPanels, rowsBindTheCatalogueControlsByNameAndEachReachesTheServer)
             EXPECT_NE (std::find (sent.begin(), sent.end(), std::make_pair (23, index)), sent.end());
         }
     }
+
+    if (! GetParam().engines (*panel).empty())
+        return;
+
+    // A panel without the engine: every control of the list is bound somewhere under it.
+    for (const auto& [index, widget] : boundDescendants (*panel))
+    {
+        SCOPED_TRACE (juce::String (GetParam().model) + " control " + juce::String (index));
+        EXPECT_EQ (params()[(size_t) index]->getName (256).fromFirstOccurrenceOf (": ", false, false), expected[index]);
+        moved.insert (index);
+        fixture.sink->clear();
+        moveWidget (*widget);
+        panel->sendPendingControls();
+        const auto sent = sentControls (*fixture.sink);
+        EXPECT_NE (std::find (sent.begin(), sent.end(), std::make_pair (23, index)), sent.end());
+    }
+
+    EXPECT_EQ ((int) moved.size(), expected.size());
 }
 
 TEST_P (AllPanels, aListEndingBeforeTheHighestBoundControlThrowsAndLeavesNothingBound)
@@ -455,6 +526,10 @@ TEST_P (AllPanels, aListEndingBeforeTheHighestBoundControlThrowsAndLeavesNothing
             for (int r = 0; r < engine->getNumRows(); ++r)
                 if (PanelWidgets::isBound (*engine->getRow (r)))
                     highest = std::max (highest, std::get<PanelControl> (*engine->getRow (r)).index);
+
+        if (GetParam().engines (*panel).empty())
+            for (const auto& bound : boundDescendants (*panel))
+                highest = std::max (highest, bound.first);
     }
 
     ASSERT_GE (highest, 0);

@@ -2,13 +2,15 @@
 #include "panels/framework/tests/TestFixtures.h"
 #include "panels/units/PanelClasses.h"
 #include "panels/units/RND_SUM.h"
+#include "panels/units/TELE_M15.h"
 #include "panels/units/tests/PanelTestSupport.h"
 #include "session/Session.h"
 
 #include <gtest/gtest.h>
 
 /*  The second run's panels rendered headless with meter readings, one PNG each and one
-    contact sheet, in the test-artefact folder. The mixer shows paired channel names.
+    contact sheet, in the test-artefact folder. The mixer shows paired channel names, the
+    tape machine runs towards its auto-rewind point with its reels turned a little.
 */
 
 TEST (PanelContactSheetII, everySecondRunPanelRendersWithMeterReadings)
@@ -24,7 +26,9 @@ TEST (PanelContactSheetII, everySecondRunPanelRendersWithMeterReadings)
         { "AS_XL305R", "AS_XL305R_1" }, { "AS_BCOMP", "AS_BCOMP_1" },   { "MA_ELOPP", "MA_ELOPP_1" },
         { "RND_542", "RND_542_2" },     { "ELY_XMAX", "ELY_XMAX_1" },   { "UA_2_1176", "UA_2_1176_1" },
         { "RND_SUM", "RND_SUM_1" },     { "WESA_NG", "WESA_NG_1" },     { "GR_MAQ2NV", "GR_MAQ2NV_1" },
+        { "PDL1", "PDL1_1" },           { "TELE_M15", "TELE_M15_1" },
     };
+    const double tapeRunning[] = { 3000.0, 3600.0, 0.0, 1.0 };  // position, length, -, running
 
     fixture.session().setChannelNames ({ "Mix/Drums/Kick.wav", "Mix/Drums/Kick.wav", "DAW", "Bass",
                                          "Takes/LongFileName1.wav", "Takes/LongFileName1.wav", "", "Vox",
@@ -38,7 +42,7 @@ TEST (PanelContactSheetII, everySecondRunPanelRendersWithMeterReadings)
         auto unit = SessionFixture::makeUnit (unitName, model, 5, 8);
 
         for (int i = 0; i < 8; ++i)
-            unit->meterValues.set (i, readings[i]);
+            unit->meterValues.set (i, i < 4 && juce::String (model) == "TELE_M15" ? tapeRunning[i] : readings[i]);
 
         LogCapture log;  // the red button's report stays out of the test output
         auto panel = createUnitPanel (model, fixture.session(), unit, fixture.session().getEquipParams (unitName));
@@ -50,6 +54,14 @@ TEST (PanelContactSheetII, everySecondRunPanelRendersWithMeterReadings)
 
         if (auto* mixer = dynamic_cast<RND_SUM*> (panel.get()))
             mixer->timerCallback (RND_SUM::namesTimer);
+
+        if (auto* tape = dynamic_cast<TELE_M15*> (panel.get()))
+        {
+            for (int tick = 0; tick < 12; ++tick)
+                tape->timerCallback (TELE_M15::reelTimer);
+
+            EXPECT_EQ (tape->statusLine.getText(), "Auto-rewind will occur in 510 seconds");
+        }
 
         auto image = renderComponent (*panel);
         EXPECT_TRUE (saveArtefact (image, juce::String ("panel_ii_") + model + ".png"));

@@ -1,8 +1,13 @@
 #include "panels/units/tests/PanelTestSupport.h"
 
+#include "panels/framework/ComboBoxCustom.h"
 #include "panels/framework/SliderCustom.h"
+#include "panels/framework/SliderTextBox.h"
 #include "panels/framework/SwitchCustom.h"
+#include "panels/framework/TextButtonCustom.h"
 #include "panels/framework/tests/TestFixtures.h"
+
+#include <functional>
 
 LogCapture::LogCapture()
     : previous (juce::Logger::getCurrentLogger())
@@ -37,6 +42,8 @@ void moveWidget (juce::Component& widget)
                           juce::sendNotificationSync);
     else if (auto* button = dynamic_cast<juce::Button*> (&widget))
         button->setToggleState (! button->getToggleState(), juce::sendNotificationSync);
+    else if (auto* box = dynamic_cast<juce::ComboBox*> (&widget); box != nullptr && box->getNumItems() > 1)
+        box->setSelectedItemIndex (box->getSelectedItemIndex() == 0 ? box->getNumItems() - 1 : 0, juce::sendNotificationSync);
 }
 
 juce::String parameterIdOf (const juce::Component* widget)
@@ -46,6 +53,15 @@ juce::String parameterIdOf (const juce::Component* widget)
 
     if (auto* sw = dynamic_cast<const SwitchCustom*> (widget))
         return sw->getParameterId();
+
+    if (auto* button = dynamic_cast<const TextButtonCustom*> (widget))
+        return button->getParameterId();
+
+    if (auto* box = dynamic_cast<const ComboBoxCustom*> (widget))
+        return box->getParameterId();
+
+    if (auto* box = dynamic_cast<const SliderTextBox*> (widget))
+        return box->getParameterId();
 
     return {};
 }
@@ -97,4 +113,43 @@ bool saveContactSheet (const std::vector<std::pair<juce::String, juce::Image>>& 
     }
 
     return saveArtefact (sheet, fileName);
+}
+
+std::vector<std::pair<int, juce::Component*>> boundDescendants (const EquipComp& panel)
+{
+    std::vector<std::pair<int, juce::Component*>> found;
+
+    std::function<void (const juce::Component&)> walk = [&] (const juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (const auto index = parameterIndexOf (panel, child); index >= 0)
+                found.emplace_back (index, child);
+
+            walk (*child);
+        }
+    };
+
+    walk (panel);
+
+    // Pages the tab container does not show at the moment are not its children.
+    if (auto* tabs = [&panel]() -> juce::TabbedComponent*
+        {
+            for (auto* child : panel.getChildren())
+                if (auto* t = dynamic_cast<juce::TabbedComponent*> (child))
+                    return t;
+            return nullptr;
+        }())
+    {
+        for (int i = 0; i < tabs->getNumTabs(); ++i)
+            if (auto* page = tabs->getTabContentComponent (i); page != nullptr && page->getParentComponent() == nullptr)
+            {
+                if (const auto index = parameterIndexOf (panel, page); index >= 0)
+                    found.emplace_back (index, page);
+
+                walk (*page);
+            }
+    }
+
+    return found;
 }

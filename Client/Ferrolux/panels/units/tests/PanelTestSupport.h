@@ -35,6 +35,10 @@ juce::String parameterIdOf (const juce::Component* widget);
 /** The parameter index of the widget in the panel's list, or -1. */
 int parameterIndexOf (const EquipComp& panel, const juce::Component* widget);
 
+/** Every widget under the panel (its tab pages included, shown or not) that is bound to
+    one of the unit's parameters, with that parameter's index, in child order. */
+std::vector<std::pair<int, juce::Component*>> boundDescendants (const EquipComp& panel);
+
 /** Writes an image into the test-artefact folder as a PNG. */
 bool saveArtefact (const juce::Image& image, const juce::String& fileName);
 
