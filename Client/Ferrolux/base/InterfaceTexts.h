@@ -92,7 +92,7 @@ inline const std::vector<ReferralSource> referralSources {
         { "course_other", "Other course or series" } } },
     { "meta", "Facebook / Instagram", {}, {} },
     { "word_of_mouth", "Friend or colleague", {}, {} },
-    // The first example is a maker whose units the catalogue already lists by model id.
-    { "manufacturer", "Gear maker (e.g. SSL, Pultec)", {}, {} },
+    // Two makers as examples; invented names, like every maker name the program shows itself.
+    { "manufacturer", "Gear maker (e.g. Veltra, Orsk)", {}, {} },
     { "other", "Other", {}, {} },
 };

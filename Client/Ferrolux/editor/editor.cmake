@@ -1,10 +1,35 @@
-# The main editor and its tabs: CONNECTION, PREFERENCES and the account dialog so far.
+# The main editor and its tabs: CONNECTION, SCHEDULE, PREFERENCES, the account dialog, the
+# referral survey and the first-run tour.
 set(editor_dir ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(ferrolux_shared PRIVATE
     ${editor_dir}/ConnectionTab.cpp
     ${editor_dir}/CreateAccountDialog.cpp
-    ${editor_dir}/Settings.cpp)
+    ${editor_dir}/Settings.cpp
+    ${editor_dir}/RackModel.cpp
+    ${editor_dir}/EquipTab.cpp
+    ${editor_dir}/EquipPanelComp.cpp
+    ${editor_dir}/MeterPanelComp.cpp
+    ${editor_dir}/EquipFilter.cpp
+    ${editor_dir}/FilterSelection.cpp
+    ${editor_dir}/PresetFilter.cpp
+    ${editor_dir}/ReferralSurvey.cpp
+    ${editor_dir}/ScheduleComp.cpp
+    ${editor_dir}/ScheduleRules.cpp
+    ${editor_dir}/WizardComp.cpp
+    ${editor_dir}/ManageMenuDialog.cpp
+    ${editor_dir}/PanelFactory.cpp
+    ${editor_dir}/TitleComp.cpp
+    ${editor_dir}/SingleTitleComp.cpp
+    ${editor_dir}/DualTitleComp.cpp
+    ${editor_dir}/WatchComp.cpp)
+
+# The main editor itself, and the processor's createEditor that makes it.
+target_sources(ferrolux_shared PRIVATE
+    ${editor_dir}/CreateEditor.cpp
+    ${editor_dir}/EditorStatus.cpp
+    ${editor_dir}/MainEditor.cpp
+    ${editor_dir}/MyShapeButton.cpp)
 
 # Every test of the editor's folder joins one executable.
 file(GLOB editor_test_sources CONFIGURE_DEPENDS ${editor_dir}/tests/*.cpp)

@@ -128,12 +128,6 @@ void MainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     midi.clear();
 }
 
-juce::AudioProcessorEditor* MainProcessor::createEditor()
-{
-    // Stands in until the main editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();

@@ -28,6 +28,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     bool hasEditor() const override { return true; }
+    /** A new MainEditor for this processor (defined with the editor). M. */
     juce::AudioProcessorEditor* createEditor() override;
 
     const juce::String getName() const override { return "Ferrolux"; }

@@ -33,7 +33,7 @@ TEST (InterfaceTexts, referralSurveyOffersTenAnswersWithThreeFollowUps)
 
     EXPECT_EQ (keys.joinIntoString (","), "search,youtube,reddit,gearspace,magazine,course,meta,word_of_mouth,manufacturer,other");
     EXPECT_TRUE (referralSources[8].text.startsWith ("Gear maker (e.g. "));
-    EXPECT_TRUE (referralSources[8].text.endsWith (", Pultec)"));
+    EXPECT_TRUE (referralSources[8].text.endsWith (", Orsk)"));
 }
 
 TEST (InterfaceTexts, downloadFailurePrefixLeavesThePathWithoutALeadingBlank)
