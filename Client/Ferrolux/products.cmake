@@ -16,3 +16,9 @@ juce_add_plugin(Ferrolux
 
 target_sources(Ferrolux PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/PluginEntry.cpp)
 target_link_libraries(Ferrolux PRIVATE ferrolux_shared juce::juce_recommended_warning_flags)
+
+# The standalone program brings its own application object (standalone/), made by the creation
+# function below; JUCE's stock standalone window is not used.
+target_compile_definitions(Ferrolux PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_sources(Ferrolux_Standalone PRIVATE ${CMAKE_CURRENT_LIST_DIR}/standalone/StandaloneEntry.cpp)
+target_link_libraries(Ferrolux_Standalone PRIVATE ferrolux_shared)

@@ -1,0 +1,107 @@
+#include "standalone/tests/StandaloneTestSupport.h"
+
+#include <cstdlib>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    do
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+
+        juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        pumpMessages (5);
+    }
+
+    return true;
+}
+
+bool haveWindowManager()
+{
+    static const bool answer = []
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+
+        // Without a window manager a JUCE window ends the process with an X error; wmctrl asks the
+        // manager itself, so only a running one answers.
+        juce::ChildProcess probe;
+        return probe.start (juce::StringArray { "wmctrl", "-m" }) && probe.waitForProcessToFinish (5000)
+               && probe.getExitCode() == 0;
+    }();
+
+    return answer;
+}
+
+namespace
+{
+    const char* const homeVariables[] = { "HOME", "FERROLUX_USER_DATA_DIR", "FERROLUX_COMMON_DATA_DIR" };
+}
+
+ScopedTestHome::ScopedTestHome()
+{
+    const auto home = folder.getFile();
+    home.createDirectory();
+
+    for (auto* name : homeVariables)
+        saved.set (name, juce::SystemStats::getEnvironmentVariable (name, {}));
+
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("FERROLUX_USER_DATA_DIR", home.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
+    setenv ("FERROLUX_COMMON_DATA_DIR", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
+    home.getChildFile ("user").createDirectory();
+    home.getChildFile ("common").createDirectory();
+}
+
+ScopedTestHome::~ScopedTestHome()
+{
+    for (auto* name : homeVariables)
+    {
+        const auto old = saved[name];
+
+        if (old.isEmpty())
+            unsetenv (name);
+        else
+            setenv (name, old.toRawUTF8(), 1);
+    }
+
+    folder.getFile().deleteRecursively();
+}
+
+juce::FerroluxPluginHolder::DeviceManagerPreparer fakeDeviceTypes (std::shared_ptr<FakeDeviceProbe> probe,
+                                                                   std::vector<std::vector<FakeDeviceSetup>> types)
+{
+    return [probe, types] (juce::AudioDeviceManager& manager)
+    {
+        for (size_t i = 0; i < types.size(); ++i)
+            manager.addAudioDeviceType (std::make_unique<FakeDeviceType> ("Fake type " + juce::String ((int) i + 1), types[i], probe));
+    };
+}
+
+juce::Array<juce::FerroluxPluginHolder::PluginInOuts> programChannels()
+{
+    juce::Array<juce::FerroluxPluginHolder::PluginInOuts> channels;
+    for (const auto& [ins, outs] : { std::pair<short, short> { 2, 2 }, { 1, 1 }, { 1, 2 } })
+        channels.add ({ ins, outs });
+    return channels;
+}

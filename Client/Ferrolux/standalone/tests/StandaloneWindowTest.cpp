@@ -1,0 +1,225 @@
+#include "standalone/FerroluxApp.h"
+#include "standalone/tests/StandaloneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+/*  The application object and its window on the test display, with fake devices and a
+    temporary home: where the window opens, what a quit leaves in ~/.app/app.settings, how the
+    window follows its editor, and the two ways of quitting with the output-device dialog open.
+*/
+
+namespace
+{
+    FakeDeviceSetup device (const juce::String& name)
+    {
+        FakeDeviceSetup s;
+        s.name = name;
+        return s;
+    }
+
+    /** The program's application object with fake devices and a quit the test can see. */
+    struct TestApp : juce::FerroluxApp
+    {
+        explicit TestApp (std::shared_ptr<FakeDeviceProbe> p) : probe (std::move (p))
+        {
+            quitAction = [this] { ++quits; };
+        }
+
+        juce::FerroluxWindow* createWindow() override
+        {
+            const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+            return new juce::FerroluxWindow (appName, background, appProperties.getUserSettings(), juce::String(),
+                                             channelConfigurations(),
+                                             fakeDeviceTypes (probe, { { device ("Studio Out"), device ("Second Out") } }));
+        }
+
+        std::shared_ptr<FakeDeviceProbe> probe;
+        int quits = 0;
+    };
+
+    juce::Rectangle<int> mainUserArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }
+
+    int dialogsOnScreen()
+    {
+        int n = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr)
+                ++n;
+        return n;
+    }
+
+    /** The window manager may put its border around the window: the client then lies a few pixels
+        inside the position asked for. */
+    void expectNear (juce::Point<int> actual, juce::Point<int> expected)
+    {
+        EXPECT_LE (std::abs (actual.x - expected.x), 4) << actual.toString() << " vs " << expected.toString();
+        EXPECT_LE (std::abs (actual.y - expected.y), 4) << actual.toString() << " vs " << expected.toString();
+    }
+
+    std::unique_ptr<juce::PropertiesFile> readSettings (const ScopedTestHome& home)
+    {
+        return std::make_unique<juce::PropertiesFile> (home.getSettingsFile(), juce::FerroluxApp::settingsOptions());
+    }
+}
+
+TEST (StandaloneWindow, firstStartIsCentredAndAQuitStoresWhatTheNextStartRestores)
+{
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    ScopedTestHome home;
+    auto probe = std::make_shared<FakeDeviceProbe>();
+    float stored = -1.0f;
+    juce::Point<int> storedPosition;
+
+    {
+        TestApp app (probe);
+        app.initialise ({});
+        auto* window = app.getMainWindow();
+        ASSERT_NE (window, nullptr);
+        pumpMessages (100);
+
+        EXPECT_EQ (window->getName(), "Ferrolux");
+        EXPECT_TRUE (window->isVisible());
+        const auto size = window->getBounds();
+        const auto centred = juce::FerroluxWindow::placeInitialBounds (-100, -100, size.getWidth(), size.getHeight(), {}, mainUserArea());
+        expectNear (window->getPosition(), centred.getPosition());
+        EXPECT_EQ (window->getOutputDeviceButton().getBounds(),
+                   juce::Rectangle<int> (window->getWidth() - 200, 3, 110, 22));
+
+        auto* parameter = window->getPluginHolder()->processor->getParameters()[0];
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+        stored = parameter->getValue();
+        window->setTopLeftPosition (60, 70);
+        pumpMessages (100);
+        storedPosition = window->getPosition();
+        // The editor may show its first-start survey: the quit dismisses it and quits on the retry.
+        app.systemRequestedQuit();
+        pumpMessages (300);
+        EXPECT_EQ (app.quits, 1);
+        app.shutdown();
+        EXPECT_EQ (app.getMainWindow(), nullptr);
+    }
+
+    ASSERT_TRUE (home.getSettingsFile().existsAsFile());
+    const auto file = readSettings (home);
+    EXPECT_EQ (file->getIntValue ("windowX"), storedPosition.x);
+    EXPECT_EQ (file->getIntValue ("windowY"), storedPosition.y);
+    EXPECT_TRUE (file->getValue ("filterState").isNotEmpty());
+    EXPECT_TRUE (file->containsKey ("audioSetup"));
+    EXPECT_TRUE (file->getBoolValue ("shouldMuteInput", false));
+    EXPECT_EQ (probe->callsAfterTypeGone.load(), 0);
+
+    TestApp again (probe);
+    again.initialise ({});
+    pumpMessages (100);
+    expectNear (again.getMainWindow()->getPosition(), storedPosition);
+    EXPECT_EQ (again.getMainWindow()->getPluginHolder()->processor->getParameters()[0]->getValue(), stored);
+    again.shutdown();
+}
+
+TEST (StandaloneWindow, theWindowWrapsItsEditorAndFollowsItsSize)
+{
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    ScopedTestHome home;
+    auto probe = std::make_shared<FakeDeviceProbe>();
+    juce::PropertySet settings;
+    juce::FerroluxWindow window ("Ferrolux", juce::Colours::darkgrey, &settings, {}, programChannels(),
+                                 fakeDeviceTypes (probe, { { device ("Studio Out") } }));
+    window.setVisible (true);
+    pumpMessages (100);
+
+    auto* editor = window.getPluginHolder()->processor->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (window.isResizable(), editor->isResizable());
+    const auto border = window.getContentComponentBorder();
+    EXPECT_EQ (window.getContentComponent()->getBounds().getTopLeft(), juce::Point<int> (border.getLeft(), border.getTop()));
+    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), editor->getBounds());
+
+    editor->setSize (editor->getWidth() + 40, editor->getHeight() + 20);
+    pumpMessages (50);
+    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), editor->getBounds());
+    EXPECT_EQ (window.getWidth(), editor->getWidth() + border.getLeftAndRight());
+    EXPECT_EQ (window.getHeight(), editor->getHeight() + border.getTopAndBottom());
+    EXPECT_EQ (window.getOutputDeviceButton().getX(), window.getWidth() - 200);
+
+    // The input-mute switch changing shows no notice: the editor keeps the whole content.
+    auto& mute = window.getPluginHolder()->getMuteInputValue();
+    mute = false;
+    pumpMessages (50);
+    mute = true;
+    pumpMessages (50);
+    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), editor->getBounds());
+    for (auto* child : window.getContentComponent()->getChildren())
+        EXPECT_TRUE (child == editor || ! child->isVisible());
+}
+
+TEST (StandaloneWindow, aSystemQuitDismissesTheDialogAndQuitsOnTheRetry)
+{
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    ScopedTestHome home;
+    auto probe = std::make_shared<FakeDeviceProbe>();
+    TestApp app (probe);
+    app.initialise ({});
+    pumpMessages (100);
+
+    auto* holder = app.getMainWindow()->getPluginHolder();
+    holder->showAudioSettingsDialog();
+    pumpMessages (100);
+    ASSERT_NE (holder->getAudioSettingsDialog(), nullptr);
+    EXPECT_EQ (holder->getAudioSettingsDialog()->getName(), "Audio Output Devices");
+    EXPECT_TRUE (holder->getAudioSettingsDialog()->isCurrentlyModal());
+
+    app.systemRequestedQuit();
+    EXPECT_EQ (app.quits, 0) << "a modal dialog was open";
+    EXPECT_TRUE (app.getProperties().getUserSettings()->getValue ("filterState").isNotEmpty());
+
+    EXPECT_TRUE (pumpUntil ([] { return dialogsOnScreen() == 0; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return app.quits == 1; }, 2000)) << "the retry 100 ms later quits";
+    app.shutdown();
+}
+
+TEST (StandaloneWindow, closingWithTheDialogOpenLeavesNoDialogAndNoCallsBehind)
+{
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    ScopedTestHome home;
+    auto probe = std::make_shared<FakeDeviceProbe>();   // devices run on their own thread here
+    juce::PropertySet settings;
+    int quits = 0;
+
+    {
+        auto broken = device ("Broken Out");
+        broken.failsToOpen = true;
+        juce::FerroluxWindow window ("Ferrolux", juce::Colours::darkgrey, &settings, {}, programChannels(),
+                                     fakeDeviceTypes (probe, { { device ("Studio Out"), broken } }));
+        window.onQuit = [&] { ++quits; };
+        window.setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return probe->blocks.load() > 5; }, 5000)) << "the device plays";
+
+        auto* holder = window.getPluginHolder();
+        holder->showAudioSettingsDialog();
+        pumpMessages (100);
+        ASSERT_EQ (dialogsOnScreen(), 1);
+
+        // An error alert over the dialog as well.
+        auto* panel = dynamic_cast<juce::FerroluxPluginHolder::SettingsComponent&> (*holder->getAudioSettingsDialog()->getContentComponent())
+                          .getDeviceSelector().getSettingsPanel();
+        panel->getDeviceBox()->setSelectedId (2, juce::sendNotificationSync);
+        pumpMessages (50);
+        ASSERT_NE (panel->getErrorAlert(), nullptr);
+
+        window.closeButtonPressed();
+        EXPECT_EQ (quits, 1);
+        EXPECT_TRUE (settings.getValue ("filterState").isNotEmpty());
+    }
+
+    // Gone with the window, not later: a dialog deleted afterwards would leave the listeners of a
+    // device manager that no longer exists.
+    EXPECT_EQ (dialogsOnScreen(), 0);
+    pumpMessages (200);
+    EXPECT_EQ (dialogsOnScreen(), 0);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (probe->callsAfterTypeGone.load(), 0);
+    EXPECT_TRUE (probe->typeGone.load());
+}
