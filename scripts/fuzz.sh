@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer (address and undefined-behaviour sanitisers) and
 # runs each for a bounded time: the frame reader and dispatch (session_fuzz) for FUZZ_SECONDS
-# (default 60), every other target for FUZZ_TARGET_SECONDS (default 40), starting from its seed
+# (default 60), every other target for FUZZ_TARGET_SECONDS (default 40; five targets in all, so
+# 220 s with the defaults, within CI's four minutes), starting from its seed
 # corpus in the repository. New inputs go to a corpus folder in the build tree, findings to
 # fuzz-artefacts there. FUZZ_TARGETS limits the run to the named targets.
 set -euo pipefail
@@ -12,7 +13,8 @@ target_seconds=${FUZZ_TARGET_SECONDS:-40}
 src="$root/Client/Ferrolux"
 # name:seed corpus (relative to Client/Ferrolux, empty when the target generates its own inputs)
 all_targets=(session_fuzz: file_tree_fuzz:filestore/fuzz/corpus/file_tree
-             peaks_fuzz:filestore/fuzz/corpus/peaks state_fuzz:plugin/fuzz/corpus/state)
+             peaks_fuzz:filestore/fuzz/corpus/peaks state_fuzz:plugin/fuzz/corpus/state
+             source_fuzz:sources/fuzz/corpus/source_link)
 selected=${FUZZ_TARGETS:-}
 
 # Undefined behaviour is a finding like any crash.

@@ -2,23 +2,40 @@
 # Builds the multi-threaded core's tests with clang under a sanitiser and runs them:
 #   scripts/sanitize.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer, leak checking on
 #   scripts/sanitize.sh tsan   ThreadSanitizer
+#   scripts/sanitize.sh asan soak [N]   builds only the soak and runs `soak --cycles N` and
+#                                       `soak --quellis --cycles N` (default 100) under the sanitiser
 # Each kind builds into its own folder (SANITIZE_BUILD_DIR, default build-asan / build-tsan).
 # The tests run are the session, stream, file-store (with the track-source manager), Quellis and
-# end-to-end tests; the panel and widget tests stay out. Suppressions for code that is not ours
-# are in scripts/sanitizers/. Exit status: 0 only if every test binary passed without a report.
+# end-to-end tests; the panel and widget tests stay out. They drive components on the message
+# thread, while the core's threads are exercised by the tests above, and under ThreadSanitizer
+# they are noisy with JUCE's own message-thread internals: every report of the framework tests
+# came from JUCE's timer thread taking its static lock while the static destructors ran at exit.
+# Suppressions for code that is not ours are in scripts/sanitizers/. Exit status: 0 only if every
+# test binary passed without a report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-}
+mode=${2:-tests}
+soak_cycles=${3:-100}
+case "$mode" in
+    tests|soak) ;;
+    *) echo "usage: $0 asan|tsan [soak [cycles]]" >&2; exit 2 ;;
+esac
 case "$kind" in
     asan) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" ;;
     tsan) flags="-fsanitize=thread -fno-omit-frame-pointer" ;;
-    *) echo "usage: $0 asan|tsan" >&2; exit 2 ;;
+    *) echo "usage: $0 asan|tsan [soak [cycles]]" >&2; exit 2 ;;
 esac
 build_dir=${SANITIZE_BUILD_DIR:-$root/build-$kind}
 jobs=${JOBS:-$(nproc)}
 tests=(session_tests stream_tests files_tests quellis_tests quellis_e2e_tests)
+[ "$mode" = soak ] && tests=(soak)
 
+# -O1 with line tables only: the sanitisers' own advice, and a cheaper compile than -O2 -g.
+# Assertions stay on.
+opt="-O1 -gline-tables-only"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags"
 cmake --build "$build_dir" -j "$jobs" --target "${tests[@]}"
@@ -46,26 +63,39 @@ run_all() {
     for t in "${tests[@]}"; do
         local bin
         bin=$(find "$build_dir" -type f -name "$t" -perm -u+x | head -n 1)
-        # One test binary at a time: the sanitised binaries are slow, and timing-tolerant tests
-        # should not also compete with each other for the cores.
-        if "$bin" --gtest_brief=1 >"$logs/$t.log" 2>&1 \
-           && ! grep -qE "^(==[0-9]+==ERROR|WARNING: ThreadSanitizer|SUMMARY: (Address|Leak|Thread|UndefinedBehavior)Sanitizer)|runtime error:" "$logs/$t.log"; then
-            echo "$kind: $t passed"
-        else
-            echo "$kind: $t FAILED (log: $logs/$t.log)"
-            grep -E "SUMMARY:|runtime error:|\[  FAILED  \]" "$logs/$t.log" | sort | uniq -c | head -n 20 || true
-            failed=1
-        fi
+        local runs=("--gtest_brief=1")
+        # The soak runs once per mode; its summary line goes to the terminal as well.
+        [ "$t" = soak ] && runs=("--cycles $soak_cycles" "--quellis --cycles $soak_cycles")
+
+        for args in "${runs[@]}"; do
+            local name=$t
+            case "$args" in --quellis*) name=soak-quellis ;; esac
+            # One test binary at a time: the sanitised binaries are slow, and timing-tolerant tests
+            # should not also compete with each other for the cores.
+            # shellcheck disable=SC2086
+            if "$bin" $args >"$logs/$name.log" 2>&1 \
+               && ! grep -qE "^(==[0-9]+==ERROR|WARNING: ThreadSanitizer|SUMMARY: (Address|Leak|Thread|UndefinedBehavior)Sanitizer)|runtime error:" "$logs/$name.log"; then
+                echo "$kind: $name passed"
+            else
+                echo "$kind: $name FAILED (log: $logs/$name.log)"
+                grep -E "SUMMARY:|runtime error:|\[  FAILED  \]" "$logs/$name.log" | sort | uniq -c | head -n 20 || true
+                failed=1
+            fi
+
+            grep -E "^soak summary:" "$logs/$name.log" || true
+        done
     done
     return $failed
 }
 
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    export -f run_all
-    export kind build_dir logs
+    # The function goes in as text: xvfb-run is a POSIX sh script, and dash drops the environment
+    # entries through which bash exports functions.
+    export kind build_dir logs soak_cycles
     export tests_list="${tests[*]}"
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c \
-        'tests=($tests_list); openbox >/dev/null 2>&1 & wm=$!; sleep 1; run_all; rc=$?; kill $wm 2>/dev/null; exit $rc'
+        "$(declare -f run_all)"'
+         tests=($tests_list); openbox >/dev/null 2>&1 & wm=$!; sleep 1; run_all; rc=$?; kill $wm 2>/dev/null; exit $rc'
 else
     run_all
 fi

@@ -603,17 +603,18 @@ void CFSMgr::startNextUpload()
     auto item = uploadQueue.front();
     uploadQueue.pop_front();
     const auto id = nextUploadId++;
+    const auto serial = ++uploadSerial;
 
     std::weak_ptr<int> weak = alive;
     UploadThread::Io io;
     io.send = [this] (std::shared_ptr<ClientAudio::msg_base> msg) { link.send (std::move (msg)); };
     io.queuedMessages = [this] { return link.queuedMessages(); };
-    io.finished = [this, weak, id] (int result)
+    io.finished = [this, weak, serial] (int result)
     {
-        link.postToSession ([this, weak, id, result]
+        link.postToSession ([this, weak, serial, result]
         {
             if (! weak.expired())
-                uploadFinished (id, result);
+                uploadFinished (serial, result);
         });
     };
 
@@ -628,11 +629,11 @@ void CFSMgr::settleUploadCounters()
         uploadBatchSize = uploadBatchDone = 0;
 }
 
-void CFSMgr::uploadFinished (int uploadId, int result)
+void CFSMgr::uploadFinished (juce::uint64 serial, int result)
 {
     const juce::ScopedLock sl (lock);
 
-    if (upload == nullptr || upload->uploadId != uploadId)
+    if (upload == nullptr || uploadSerial != serial)
         return;
 
     const auto path = upload->serverPath;

@@ -154,6 +154,9 @@ private:
     std::map<juce::String, juce::int64> uploadQueuedAt;
     std::unique_ptr<UploadThread> upload;
     int nextUploadId = 0;
+    // Counts every upload this manager starts and never restarts (the wire ids do, per link): a
+    // finished report names its upload by this number, so a late one cannot end a newer upload.
+    juce::uint64 uploadSerial = 0;
 
     bool bounceRequested = false, bounceRunning = false;
     std::atomic<bool> bouncingNow { false };
@@ -164,7 +167,7 @@ private:
     void requestNextDownload();
     void finishDownload (bool endReceived);
     void reportWriteFailure (const juce::String& localPath);
-    void uploadFinished (int uploadId, int result);
+    void uploadFinished (juce::uint64 serial, int result);
     void settleUploadCounters();
     void settleDownloadCounters();
     juce::File downloadFolderFor (const juce::String& path) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -13,7 +14,7 @@ juce::File peaksFileFor (const juce::File& audioFile)
     return audioFile.getSiblingFile (audioFile.getFileName() + ".peaks");
 }
 
-bool writePeaksFile (const juce::File& file, const PeaksData& peaks)
+bool encodePeaks (const PeaksData& peaks, juce::MemoryBlock& dest)
 {
     const auto numChannels = peaks.channels.size();
 
@@ -29,7 +30,9 @@ bool writePeaksFile (const juce::File& file, const PeaksData& peaks)
     if (numPoints > (size_t) std::numeric_limits<juce::uint32>::max() / (numChannels * 8))
         return false;
 
-    juce::MemoryOutputStream out (PeaksFileFormat::headerBytes + numPoints * numChannels * 8);
+    dest.reset();
+    juce::MemoryOutputStream out (dest, false);
+    out.preallocate (PeaksFileFormat::headerBytes + numPoints * numChannels * 8);
     out.write (magicText, sizeof (magicText));
     out.writeInt (PeaksFileFormat::version);
     out.writeInt ((int) numChannels);
@@ -44,27 +47,37 @@ bool writePeaksFile (const juce::File& file, const PeaksData& peaks)
             out.writeFloat (list[p].max);
         }
 
+    out.flush();
+    return true;
+}
+
+bool writePeaksFile (const juce::File& file, const PeaksData& peaks)
+{
+    juce::MemoryBlock data;
+
+    if (! encodePeaks (peaks, data))
+        return false;
+
+    // Written once, unbuffered so that a failed write is seen here (File::replaceWithData would
+    // go through a second temporary file and drop an error that only shows when flushed).
     juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
 
-    if (! temp.getFile().replaceWithData (out.getData(), out.getDataSize()))
-        return false;
+    {
+        juce::FileOutputStream out (temp.getFile(), 0);
+
+        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
+            return false;
+    }
 
     return temp.overwriteTargetFileWithTemporary();
 }
 
-std::optional<PeaksData> readPeaksFile (const juce::File& file)
+std::optional<PeaksData> decodePeaks (const void* bytes, size_t size)
 {
-    const auto fileSize = file.getSize();
-
-    if (fileSize < (juce::int64) PeaksFileFormat::headerBytes || fileSize > (juce::int64) 512 * 1024 * 1024)
+    if (size < PeaksFileFormat::headerBytes || size > PeaksFileFormat::maxFileBytes)
         return std::nullopt;
 
-    juce::MemoryBlock data;
-
-    if (! file.loadFileAsData (data) || (juce::int64) data.getSize() != fileSize)
-        return std::nullopt;
-
-    juce::MemoryInputStream in (data, false);
+    juce::MemoryInputStream in (bytes, size, false);
     char magic[8] {};
     in.read (magic, sizeof (magic));
 
@@ -85,7 +98,7 @@ std::optional<PeaksData> readPeaksFile (const juce::File& file)
 
     const auto expected = (juce::uint64) PeaksFileFormat::headerBytes + (juce::uint64) numPoints * numChannels * 8u;
 
-    if (expected != (juce::uint64) data.getSize())
+    if (expected != (juce::uint64) size)
         return std::nullopt;
 
     PeaksData result;
@@ -101,6 +114,21 @@ std::optional<PeaksData> readPeaksFile (const juce::File& file)
         }
 
     return result;
+}
+
+std::optional<PeaksData> readPeaksFile (const juce::File& file)
+{
+    const auto fileSize = file.getSize();
+
+    if (fileSize < (juce::int64) PeaksFileFormat::headerBytes || fileSize > (juce::int64) PeaksFileFormat::maxFileBytes)
+        return std::nullopt;
+
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data) || (juce::int64) data.getSize() != fileSize)
+        return std::nullopt;
+
+    return decodePeaks (data.getData(), data.getSize());
 }
 
 //==============================================================================

@@ -28,6 +28,7 @@ namespace PeaksFileFormat
     inline constexpr int defaultSamplesPerPoint = 512;
     inline constexpr int maxChannels = 64;
     inline constexpr size_t headerBytes = 8 + 4 * 4 + 4;
+    inline constexpr size_t maxFileBytes = (size_t) 512 * 1024 * 1024;
 }
 
 /** The side file that belongs to an audio file ("mix.wav" -> "mix.wav.peaks", same folder). */
@@ -41,6 +42,13 @@ bool writePeaksFile (const juce::File& file, const PeaksData& peaks);
 /** Reads and validates a side file: magic, version, channel count (1..64) and every count
     against the file's size. nullopt when anything does not fit. Any thread but A. */
 std::optional<PeaksData> readPeaksFile (const juce::File& file);
+
+/** The file's bytes for peaks (replacing dest's content); false when the channels differ in
+    length or there are none or too many. Any thread but A. */
+bool encodePeaks (const PeaksData& peaks, juce::MemoryBlock& dest);
+
+/** The peaks in a side file's bytes, validated as readPeaksFile does. Any thread but A. */
+std::optional<PeaksData> decodePeaks (const void* bytes, size_t size);
 
 /** Builds min/max points from decoded samples, a fixed number of samples per point; the last
     point may be shorter. Any thread but A (it allocates). */

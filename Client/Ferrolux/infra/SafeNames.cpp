@@ -155,7 +155,22 @@ int toIntSat (double v, int lo, int hi) noexcept
 
 bool hasXmlDeclarations (const juce::String& text)
 {
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+    // One pass that compares only where a "<!" starts: searching the whole text for each word
+    // without regard to case cost more than parsing it.
+    static const juce::CharPointer_ASCII doctype ("DOCTYPE"), entity ("ENTITY");
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '<' || p[1] != '!')
+            continue;
+
+        const auto word = p + 2;
+
+        if (word.compareIgnoreCaseUpTo (doctype, 7) == 0 || word.compareIgnoreCaseUpTo (entity, 6) == 0)
+            return true;
+    }
+
+    return false;
 }
 
 //==============================================================================

@@ -43,6 +43,15 @@ juce::String TimestampLogger::formatLine (const juce::String& message, juce::Tim
 
 void TimestampLogger::logMessage (const juce::String& message)
 {
+    {
+        // Without a file or a tap the line goes nowhere: not formatting it keeps a chatty
+        // link cheap when logging is off.
+        const juce::ScopedLock sl (logLock);
+
+        if (stream == nullptr && ! tapFunction)
+            return;
+    }
+
     const auto line = formatLine (message, juce::Time::getCurrentTime());
 
     const juce::ScopedLock sl (logLock);

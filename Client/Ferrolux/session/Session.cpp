@@ -113,7 +113,9 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
 Session::~Session()
 {
     destroying = true;
-    sourceMgr.reset();   // first: its readers and listener stop
+    // First its listener and readers stop; the object itself stays until the session thread has
+    // ended, since a tick or a reset still running there reaches into it.
+    sourceMgr->stopListening();
     liveness.reset();
 
     stopTimers();
@@ -124,6 +126,7 @@ Session::~Session()
     workGuard.reset();
     io.stop();
     sessionThread->stopThread (SessionConst::sessionThreadStopMs);
+    sourceMgr.reset();
     clearCaptures();
     cfsMgr.reset();   // stops a running upload; nothing on the session thread needs it now
 

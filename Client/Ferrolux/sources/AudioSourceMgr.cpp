@@ -35,12 +35,10 @@ SourcePipeline::SourcePipeline (int numChannels, double sRate, double dRate)
     for (int c = 0; c < numChannels; ++c)
     {
         auto ring = std::make_unique<Ring>();
-        ring->data.reset (new std::atomic<float>[(size_t) capacity]);
 
-        for (int64_t i = 0; i < capacity; ++i)
-            ring->data[(size_t) i].store (0.0f, std::memory_order_relaxed);
-
-        if (converting)
+        // The first channel's converter tells now whether the rates convert (and keeps zita's
+        // filter table alive for the others); each other channel prepares its own on its first run.
+        if (converting && c == 0)
             ring->converter.prepare (sourceRate, dawRate);
 
         channels.push_back (std::move (ring));
@@ -74,6 +72,20 @@ void SourcePipeline::write (Ring& ring, int64_t stamp, const float* samples, int
     if (n <= 0)
         return;
 
+    auto* data = ring.data.load (std::memory_order_relaxed);
+
+    if (data == nullptr)
+    {
+        // calloc rather than a pass over the ring: a block this large mostly comes fresh from the
+        // system, whose pages read as zero until first written.
+        data = static_cast<float*> (std::calloc ((size_t) capacity, sizeof (float)));
+
+        if (data == nullptr)
+            return;
+
+        ring.data.store (data, std::memory_order_release);
+    }
+
     if (n > capacity)
     {
         samples += n - capacity;
@@ -89,14 +101,14 @@ void SourcePipeline::write (Ring& ring, int64_t stamp, const float* samples, int
     }
 
     for (int i = 0; i < n; ++i)
-        ring.data[(size_t) ((stamp + i) & mask)].store (samples[i], std::memory_order_relaxed);
+        std::atomic_ref<float> (data[(size_t) ((stamp + i) & mask)]).store (samples[i], std::memory_order_relaxed);
 
     ring.end.store (stamp + n, std::memory_order_release);
 }
 
 void SourcePipeline::push (int chan, int64_t stamp, const float* samples, int n)
 {
-    if (! juce::isPositiveAndBelow (chan, getNumChannels()) || n <= 0 || stamp < 0)
+    if (! juce::isPositiveAndBelow (chan, getNumChannels()) || n <= 0 || stamp < 0 || stamp > maxStamp)
         return;
 
     {
@@ -112,6 +124,18 @@ void SourcePipeline::push (int chan, int64_t stamp, const float* samples, int n)
     {
         write (ring, stamp, samples, n);
         return;
+    }
+
+    if (ring.converter.isPassThrough())
+    {
+        try
+        {
+            ring.converter.prepare (sourceRate, dawRate);
+        }
+        catch (const std::exception&)
+        {
+            return;   // not reached: the first channel's converter took the same rates
+        }
     }
 
     if (stamp != ring.nextIn)
@@ -138,11 +162,18 @@ void SourcePipeline::read (int chan, int64_t from, float* dest, int n) const noe
     const auto& ring = *channels[(size_t) chan];
     const auto end = ring.end.load (std::memory_order_acquire);
     const auto lo = std::max (ring.start.load (std::memory_order_acquire), end - capacity);
+    auto* const data = ring.data.load (std::memory_order_acquire);   // set before any end
+
+    if (data == nullptr)
+    {
+        juce::FloatVectorOperations::clear (dest, n);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
         const auto s = from + i;
-        dest[i] = (s >= lo && s < end) ? ring.data[(size_t) (s & mask)].load (std::memory_order_relaxed) : 0.0f;
+        dest[i] = (s >= lo && s < end) ? std::atomic_ref<float> (data[(size_t) (s & mask)]).load (std::memory_order_relaxed) : 0.0f;
     }
 }
 
@@ -203,6 +234,7 @@ public:
     std::atomic<bool> lost { false };
 
 private:
+    friend class AudioSourceMgr;
     std::vector<float> scratch;   // L
 
     void connectionLost() override
@@ -365,6 +397,17 @@ void AudioSourceMgr::stopListening()
     }
 
     gone.clear();   // disconnects and joins each reader, outside the lock
+    reclaim();
+}
+
+void AudioSourceMgr::deliverFrame (FramedConnection& connection, const juce::MemoryBlock& frame)
+{
+    static_cast<AudioSourceConnection&> (connection).messageReceived (frame);
+}
+
+void AudioSourceMgr::loseConnection (FramedConnection& connection)
+{
+    static_cast<AudioSourceConnection&> (connection).connectionLost();
     reclaim();
 }
 
@@ -685,7 +728,9 @@ void AudioSourceMgr::remeasureShift()
 
     if (! trackRouted.load())
     {
+        // Nothing routed: what was measured before says nothing about the next route.
         pendingShift = 0;
+        latenessHistory.clear();
     }
     else if (! latenessHistory.empty())
     {

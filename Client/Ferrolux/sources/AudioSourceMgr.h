@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,7 +31,14 @@ public:
     int getNumChannels() const noexcept { return (int) channels.size(); }
     double getSourceRate() const noexcept { return sourceRate; }
 
-    /** Places n received samples of one channel at their stamp (source samples). L. */
+    /** The largest stamp a source may send: past it (centuries of audio) a stamp is taken as a
+        fault and dropped, so that no stamp arithmetic, rate scaling included, can overflow. */
+    static constexpr int64_t maxStamp = (int64_t) 1 << 53;
+
+    /** Places n received samples of one channel at their stamp (source samples); runs with a
+        stamp below 0 or above maxStamp are dropped. The channel's ring is allocated by its first
+        run (and, when converting, its rate converter), so a registration costs little and a
+        channel never sent costs no memory. L. */
     void push (int chan, int64_t stamp, const float* samples, int n);
 
     /** The samples stamped from .. from + n - 1 (DAW samples); missing ones are zeros. A. */
@@ -54,7 +62,11 @@ public:
 private:
     struct Ring
     {
-        std::unique_ptr<std::atomic<float>[]> data;
+        // Allocated (zeroed) by the first run of samples for the channel, on L; until then the
+        // channel reads as silence. Each sample is accessed atomically.
+        std::atomic<float*> data { nullptr };
+        ~Ring() { std::free (data.load()); }
+
         std::atomic<int64_t> start { 0 }, end { 0 };
         int64_t nextIn = -1;        // L: the source stamp that continues the run
         int64_t nextOut = 0;        // L: the DAW stamp of the next converted sample
@@ -184,6 +196,15 @@ public:
     bool hasTrackSourceRoute() const noexcept { return trackRouted.load(); }
 
     juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    //==============================================================================
+    // Seams for tests and the fuzz target: a source connection without a socket, as the listener
+    // would accept it; a frame handed to it as its reader would; its loss, as the reader reports
+    // it, followed by the clean-up the next accept does. Not for the audio thread.
+
+    FramedConnection* acceptUnconnected() { return acceptConnection(); }
+    void deliverFrame (FramedConnection& connection, const juce::MemoryBlock& frame);
+    void loseConnection (FramedConnection& connection);
 
 private:
     friend class AudioSourceConnection;

@@ -7,14 +7,19 @@ void LocalDelay::prepare (int numChannels, int delaySamples)
     delay = std::max (0, delaySamples);
     lines.assign ((size_t) std::max (0, numChannels), std::vector<float> ((size_t) delay, 0.0f));
     writeIndex = 0;
+    silent = true;
 }
 
 void LocalDelay::clear() noexcept
 {
-    for (auto& line : lines)
-        std::fill (line.begin(), line.end(), 0.0f);
+    // Every stream reset and lost link comes here; lines nothing was written to since are
+    // still silent, and rewriting seconds of them would be the reset's largest cost.
+    if (! silent)
+        for (auto& line : lines)
+            std::fill (line.begin(), line.end(), 0.0f);
 
     writeIndex = 0;
+    silent = true;
 }
 
 void LocalDelay::process (float* const* channels, int numInputs, int numOutputs, int numSamples) noexcept
@@ -23,6 +28,9 @@ void LocalDelay::process (float* const* channels, int numInputs, int numOutputs,
 
     if (delay > 0)
     {
+        if (numLines > 0 && numSamples > 0)
+            silent = false;
+
         for (int ch = 0; ch < numLines; ++ch)
         {
             auto* data = channels[ch];

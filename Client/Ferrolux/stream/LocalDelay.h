@@ -27,4 +27,5 @@ private:
     std::vector<std::vector<float>> lines;
     int delay = 0;
     int writeIndex = 0;
+    bool silent = true;   // nothing went into the lines since they were last silenced
 };

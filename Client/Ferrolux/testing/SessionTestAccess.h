@@ -29,6 +29,13 @@ public:
         future.wait();
     }
 
+    bool readOnSessionThread (const std::function<bool()>& f)
+    {
+        bool result = false;
+        runOnSessionThread ([&] { result = f(); });
+        return result;
+    }
+
     /** Runs the dispatcher on the "Session" thread and waits. */
     void deliver (std::shared_ptr<ClientAudio::msg_base> msg)
     {
@@ -49,15 +56,82 @@ public:
         });
     }
 
+    /** Stops the "Session" thread for good: from then on the caller is the Session thread and
+        runs the queued work itself with runQueuedWork(). runOnSessionThread() and the calls
+        built on it must not be used after this. For a harness that delivers many inputs and
+        cannot afford a thread hand-over for each. */
+    void takeOverSessionThread()
+    {
+        juce::Thread* thread = nullptr;
+        runOnSessionThread ([&thread] { thread = juce::Thread::getCurrentThread(); });
+        session.io.stop();
+        thread->stopThread (SessionConst::sessionThreadStopMs);
+        session.io.restart();
+    }
+
+    /** After takeOverSessionThread(): runs what is queued for the Session thread, including what
+        that work queues in turn. Returns the number of handlers run. */
+    size_t runQueuedWork() { return session.io.poll(); }
+
+    /** After takeOverSessionThread(): the dispatcher on this thread, before() ahead of each. */
+    void deliverHere (const std::vector<std::shared_ptr<ClientAudio::msg_base>>& msgs, const std::function<void()>& before)
+    {
+        for (const auto& msg : msgs)
+        {
+            before();
+            session.handleMessage (msg);
+        }
+    }
+
+    /** After takeOverSessionThread(): the link ends as a lost connection ends it, and what a
+        connection leaves behind in the texts goes too, so the next one starts as the first. */
+    void loseConnectionHere()
+    {
+        if (session.connectionState.load() == 0)
+            session.connectionState = 1;   // so the loss is not taken for one already handled
+
+        session.handleConnectionLost();
+
+        session.costPerHour = 0.0f;
+        session.serverResetTime = 0;
+        session.bounceCompletions = 0;
+        session.reportedLinkPositions = 0;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (session.linkLock);
+            session.audioLinks = {};
+        }
+
+        {
+            const juce::SpinLock::ScopedLockType sl (session.noticeLock);
+            session.noticeText = {};
+        }
+
+        const juce::ScopedLock sl (session.sessionLock);
+        session.statusText = SessionText::notConnected;
+        session.accountMessage = {};
+        session.serverName = {};
+    }
+
     void tick()                        { runOnSessionThread ([this] { session.tick(); }); }
+
+    /** Posts a tick that runs after a pause on the "Session" thread, and returns at once: the
+        thread is still busy with it while the caller goes on (for instance to destroy the session). */
+    void postLateTick (int pauseMs)
+    {
+        auto* s = &session;
+        session.post ([s, pauseMs] { juce::Thread::sleep (pauseMs); s->tick(); });
+    }
     void grantTimeout()                { runOnSessionThread ([this] { session.handleGrantTimeout(); }); }
     void setStreamState (int state)    { session.streamState = state; }
     void setCodecConfirmed (bool on)   { session.codecConfirmed = on; }
     void setJobActive (bool on)        { session.jobOverride = on; }
     bool isCodecConfirmed() const      { return session.codecConfirmed.load(); }
     Sender& getSender()                { return *session.sender; }
-    bool isTickRunning() const         { return session.tickTimer->isTimerRunning(); }
-    bool isPingRunning() const         { return session.pingTimer->isTimerRunning(); }
+    // Read on the "Session" thread, which starts and stops these timers: JUCE's running flag
+    // is a plain field.
+    bool isTickRunning()               { return readOnSessionThread ([this] { return session.tickTimer->isTimerRunning(); }); }
+    bool isPingRunning()               { return readOnSessionThread ([this] { return session.pingTimer->isTimerRunning(); }); }
 
 private:
     Session& session;

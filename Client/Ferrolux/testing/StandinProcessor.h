@@ -7,10 +7,11 @@
 
 /** A Ferrolux instance whose folders lie in `folder`, logged in as the stand-in website's test
     user and pointed at the stand-in `server`; nothing is fetched at start and the track-source
-    server takes a free port. */
+    server takes a free port. adjust, when given, changes the options last (e.g. the wrapper type). */
 inline std::unique_ptr<MainProcessor> makeStandinProcessor (const juce::File& folder,
                                                            const StandinWebsite& website,
-                                                           const StandinServer& server)
+                                                           const StandinServer& server,
+                                                           const std::function<void (SessionOptions&)>& adjust = {})
 {
     SessionOptions o;
     o.userDataDir = folder.getChildFile ("user");
@@ -22,6 +23,10 @@ inline std::unique_ptr<MainProcessor> makeStandinProcessor (const juce::File& fo
     o.websiteCredential = "tester:secret";
     o.hostDescription = "Test Host";
     o.sourcePort = 0;
+
+    if (adjust)
+        adjust (o);
+
     auto processor = std::make_unique<MainProcessor> (o);
 
     auto& settings = processor->getSession().getUserSettings();

@@ -26,7 +26,12 @@ public:
     static void setClock (Session& s, double ms) { s.clockOverrideMs = ms; }
     static void checkWatchdog (Session& s, double ms) { s.checkAudioWatchdog (ms); }
     static void setConnectionState (Session& s, int state) { s.connectionState = state; }
-    static int64_t writePosition (Session& s, int ch) { return s.inbound.getWritePosition (ch); }
+    /** Under the audio lock, which every reset holds while it rebuilds the receive rings. */
+    static int64_t writePosition (Session& s, int ch)
+    {
+        const juce::ScopedLock sl (s.audioLock);
+        return s.inbound.getWritePosition (ch);
+    }
     static int64_t streamPosition (Session& s) { return s.streamReadPosition.load() + s.getLatencySamples(); }
     static int senderQueueSize (Session& s) { return s.sender->size(); }
 };

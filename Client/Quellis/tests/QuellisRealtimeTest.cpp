@@ -6,16 +6,40 @@
 #include <new>
 
 // Every allocation of this test program goes through these, so a test can count the ones made
-// on its own thread while it watches.
+// on its own thread while it watches. A sanitiser's runtime brings its own global operator new,
+// which a replacement here would clash with: there the count comes from its allocation hook.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define QUELLIS_COUNT_THROUGH_SANITISER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define QUELLIS_COUNT_THROUGH_SANITISER 1
+ #endif
+#endif
+
+#if QUELLIS_COUNT_THROUGH_SANITISER
+ #include <sanitizer/allocator_interface.h>
+#endif
+
 namespace
 {
 thread_local bool counting = false;
 thread_local int allocations = 0;
 
-void* allocate (std::size_t size)
+void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
+}
+
+#if QUELLIS_COUNT_THROUGH_SANITISER
+void onMalloc (const volatile void*, std::size_t) { noteAllocation(); }
+void onFree (const volatile void*) {}
+[[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree) != 0;
+} // namespace
+#else
+void* allocate (std::size_t size)
+{
+    noteAllocation();
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -42,6 +66,7 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#endif
 
 using namespace QuellisTest;
 

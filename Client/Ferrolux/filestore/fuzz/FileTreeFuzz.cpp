@@ -2,8 +2,9 @@
 // AUDIO_FILE_STATUS document for CFSMgr; each line after it ("path<TAB>property<TAB>value")
 // becomes an AUDIO_FILE_PROPERTY message, and its path is looked up in the resulting tree. The
 // manager is built once; the link loss between inputs returns it to its state before the first
-// file list. Every message passes through the wire format first, as on the link (where text
-// that is not valid UTF-8 fails the parse).
+// file list. The status document passes through the wire format first, as on the link (where
+// text that is not valid UTF-8 fails the parse); a property message is refused on the same
+// UTF-8 check the parse makes, without the round trip through bytes per line.
 //
 // With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target; otherwise a replay program over
 // the seed corpus (testing/FuzzReplayMain.h).
@@ -12,6 +13,7 @@
 
 #include "ClientAudioIntf.pb.h"
 
+#include <google/protobuf/stubs/common.h>
 #include <google/protobuf/stubs/logging.h>
 
 #include <cstdint>
@@ -49,6 +51,12 @@ namespace
         CFSMgr mgr { link, [] (std::function<void()> f) { f(); } };
         ClientAudio::msg_base status, property, received;
         std::string wire;
+        std::string fields[3];
+
+        static bool validText (const std::string& s)
+        {
+            return google::protobuf::internal::IsStructurallyValidUTF8 (s.data(), (int) s.size());
+        }
 
         /** The message as the link would deliver it, or nullptr when the parse refuses it. */
         const ClientAudio::msg_base* throughTheLink (const ClientAudio::msg_base& msg)
@@ -78,41 +86,43 @@ namespace
             if (auto* m = throughTheLink (status))
                 mgr.handleMessage (*m);
 
-            // Split as bytes: the text reaches JUCE's strings only after the parse has checked it.
+            // Split as bytes: the text reaches JUCE's strings only after the UTF-8 check.
             for (auto* line = split; line < end;)
             {
                 const auto* lineEnd = std::find (line + 1, end, '\n');
-                std::string fields[3];
-                int f = 0;
+                const auto* field = line + 1;
 
-                for (const auto* c = line + 1; c < lineEnd; ++c)
+                for (int f = 0; f < 3; ++f)
                 {
-                    if (*c == '\t' && f < 2)
-                        ++f;
-                    else
-                        fields[f] += *c;
+                    const auto* fieldEnd = f < 2 ? std::find (field, lineEnd, '\t') : lineEnd;
+                    fields[f].assign (field, fieldEnd);
+                    field = std::min (fieldEnd + 1, lineEnd);
                 }
 
                 line = lineEnd;
+
+                if (! validText (fields[0]) || ! validText (fields[1]) || ! validText (fields[2]))
+                    continue;
+
                 auto* p = property.mutable_audio_file_property();
                 p->set_file_name (fields[0]);
                 p->set_property (fields[1]);
                 p->set_value (fields[2]);
+                mgr.handleMessage (property);
 
-                if (auto* m = throughTheLink (property))
-                {
-                    mgr.handleMessage (*m);
-                    const auto path = juce::String::fromUTF8 (m->audio_file_property().file_name().data(),
-                                                              (int) m->audio_file_property().file_name().size());
-                    const auto node = mgr.getNode (path);
-                    if (node.isValid())
-                        (void) CFSMgr::totalSize (node);
-                    (void) mgr.findEntries (path);
-                }
+                const auto path = juce::String::fromUTF8 (fields[0].data(), (int) fields[0].size());
+                const auto node = mgr.getNode (path);
+                if (node.isValid())
+                    (void) CFSMgr::totalSize (node);
+                (void) mgr.findEntries (path);
             }
 
             (void) CFSMgr::totalSize (mgr.getTree());
             mgr.connectionLost();
+
+            // The next input must meet the manager as the first one did.
+            if (mgr.getTree().isValid() || mgr.isBouncing() || mgr.hasUploadJob())
+                std::abort();
 
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}
         }

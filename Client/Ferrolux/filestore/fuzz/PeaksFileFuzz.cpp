@@ -1,6 +1,9 @@
-// Fuzz target: arbitrary bytes as a ".peaks" side file through readPeaksFile. Whatever it
-// accepts must be consistent (1..64 channels of equal length) and must come back unchanged
-// through writePeaksFile and a second read.
+// Fuzz target: arbitrary bytes as a ".peaks" side file. Whatever decodePeaks accepts must be
+// consistent (1..64 channels of equal length) and must come back unchanged through encodePeaks
+// and a second decode. An accepted input also goes the whole way through the files, as a
+// download's side file does (readPeaksFile, writePeaksFile, readPeaksFile), with the same
+// result; a rejected one only through memory, since the file layer adds nothing but the load to
+// what rejects it, and a file system round trip per input would set the pace.
 //
 // With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target; otherwise a replay program over
 // the seed corpus (testing/FuzzReplayMain.h).
@@ -19,6 +22,7 @@ namespace
         juce::TemporaryFile folder { juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm/peaks-fuzz")
                                                                           : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("peaks-fuzz") };
         juce::File input, copy;
+        juce::MemoryBlock encoded;
 
         Harness()
         {
@@ -47,10 +51,7 @@ namespace
 
         void run (const uint8_t* data, size_t size)
         {
-            if (! input.replaceWithData (data, size))
-                std::abort();
-
-            const auto peaks = readPeaksFile (input);
+            const auto peaks = decodePeaks (data, size);
 
             if (! peaks)
                 return;
@@ -62,12 +63,26 @@ namespace
                 if (list.size() != peaks->channels.front().size())
                     std::abort();
 
-            if (! writePeaksFile (copy, *peaks))
+            if (! encodePeaks (*peaks, encoded))
                 std::abort();
 
-            const auto again = readPeaksFile (copy);
+            const auto again = decodePeaks (encoded.getData(), encoded.getSize());
 
             if (! again || ! same (*peaks, *again))
+                std::abort();
+
+            // The same through the files.
+            if (! input.replaceWithData (data, size))
+                std::abort();
+
+            const auto fromFile = readPeaksFile (input);
+
+            if (! fromFile || ! same (*peaks, *fromFile) || ! writePeaksFile (copy, *fromFile))
+                std::abort();
+
+            const auto copied = readPeaksFile (copy);
+
+            if (! copied || ! same (*peaks, *copied))
                 std::abort();
         }
     };

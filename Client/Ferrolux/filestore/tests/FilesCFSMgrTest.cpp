@@ -38,7 +38,11 @@ namespace
             mgr.addActionListener (&actions);
         }
 
-        ~Fixture() { mgr.removeActionListener (&actions); }
+        ~Fixture()
+        {
+            loop.stop();   // the loop outlives the manager, and its thread delivers to it
+            mgr.removeActionListener (&actions);
+        }
 
         void deliver (std::shared_ptr<ClientAudio::msg_base> msg)   // as the session thread would
         {
@@ -295,7 +299,7 @@ TEST (CFSMgrTransfers, UploadedWavAndAiffComeBackBitExactWithPeaks)
     f.mgr.queueDownload ("Uploads/take.wav");
     f.mgr.downloadIntoSubfolder ("take.aiff", "Set A/Day 1");
     EXPECT_EQ (f.mgr.getNode ("take.aiff")["state"].toString(), "pending");
-    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.mgr.downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return queuedDownloads (f.mgr) == 0; }));
     f.loop.settle();
 
     auto gotWav = readAudioFile (f.downloads.getChildFile ("take.wav"));
@@ -370,7 +374,7 @@ TEST (CFSMgrTransfers, AShortDownloadLeavesNoPartialFileAndKeepsTheEarlierOne)
 
     f.mgr.queueDownload ("mix.wav");
     f.mgr.queueDownload ("Bounces/Bounce 1.wav");
-    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.mgr.downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return queuedDownloads (f.mgr) == 0; }));
     f.loop.settle();
 
     EXPECT_EQ (earlier.loadFileAsString(), "the user's own mix");
@@ -394,7 +398,7 @@ TEST (CFSMgrTransfers, UnsafeServerNamesAreRefusedAndNothingIsWrittenOutsideTheF
         f.mgr.queueDownload (name);
 
     f.mgr.queueDownload ("mix.wav");
-    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.mgr.downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return queuedDownloads (f.mgr) == 0; }));
     f.loop.settle();
 
     EXPECT_FALSE (outside.exists());
@@ -420,7 +424,7 @@ TEST (CFSMgrTransfers, ATransferThatWasNotRequestedIsIgnored)
     f.connect();
     f.loop.store.unrequestedTransfer = true;
     f.mgr.queueDownload ("Bounces/Take.wav");
-    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.mgr.downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return queuedDownloads (f.mgr) == 0; }));
     f.loop.settle();
 
     EXPECT_FALSE (f.downloads.getChildFile ("mix.wav").exists());
@@ -433,7 +437,7 @@ TEST (CFSMgrTransfers, DownloadFilesTakesTheFolderFilesIntoItsOwnLocalFolder)
     f.connect();
     f.mgr.downloadFiles ("Bounces");
     f.mgr.downloadFiles ("No Such Folder");
-    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.loop.store.downloadRequests() == 3 && f.mgr.downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.loop.store.downloadRequests() == 3 && queuedDownloads (f.mgr) == 0; }));
 
     auto folder = f.downloads.getChildFile ("Bounces");
     EXPECT_TRUE (folder.getChildFile ("Bounce 1.wav").existsAsFile());
@@ -489,6 +493,41 @@ TEST (CFSMgrJobs, ALostLinkDropsEveryTransferAndItsPartialFile)
     EXPECT_FALSE (f.mgr.hasUploadJob());
     EXPECT_TRUE (f.mgr.findEntries ("mix.wav").empty());
     EXPECT_EQ (f.mgr.uploadBatchSize, 0);
-    EXPECT_EQ (f.mgr.downloadBatchQueued, 0);
+    EXPECT_EQ (queuedDownloads (f.mgr), 0);
     EXPECT_EQ (f.downloads.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+}
+
+// A lost link stops the running upload, whose end reaches the session thread only after the
+// loss has been handled; upload ids count from 0 again on the next link, so that late report
+// must not end an upload queued in the meantime (it would stop it and count it as done).
+TEST (CFSMgrJobs, TheLateEndOfAnUploadCutOffByALostLinkLeavesTheNextUploadRunning)
+{
+    Fixture f;
+    f.connect();
+    auto file = f.temp.dir.getChildFile ("long.wav");
+    const auto take = StandinFileStore::makeTone (2, 48000, 16, 48000 * 60);
+    ASSERT_TRUE (writeAudioFile (file, take, false));
+
+    f.loop.holdServer (true);
+    f.mgr.queueUpload (file.getFullPathName(), "cut.wav");
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return f.loop.queuedMessages() > 50; }));
+
+    std::atomic<bool> lost { false };
+    f.loop.postToSession ([&]
+    {
+        f.mgr.connectionLost();
+        f.mgr.queueUpload (file.getFullPathName(), "next.wav");
+        lost = true;
+    });
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return lost.load(); }));
+    f.loop.settle();
+    EXPECT_TRUE (f.mgr.hasUploadJob());
+
+    f.loop.holdServer (false);
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return ! f.mgr.hasUploadJob() && f.loop.idle(); }, 30000));
+    ASSERT_TRUE (f.loop.store.findAudio ("next.wav").has_value());
+    EXPECT_TRUE (f.loop.store.findAudio ("next.wav")->samples == take.samples);
+    EXPECT_FALSE (f.loop.store.findAudio ("cut.wav").has_value());
+    EXPECT_EQ (f.mgr.uploadBatchSize, 0);
+    EXPECT_EQ (f.mgr.uploadBatchDone, 0);
 }

@@ -75,6 +75,26 @@ TEST (PeaksFile, RefusesFilesWhoseCountsDoNotFitTheirSize)
     EXPECT_FALSE (readPeaksFile (temp.dir.getChildFile ("missing.peaks")).has_value());
 }
 
+TEST (PeaksFile, AWriteThatCannotHappenFailsAndLeavesTheOldFile)
+{
+    TempFolder temp;
+    PeaksData data;
+    data.sampleRate = 48000.0;
+    data.channels = { { { -1.0f, 1.0f } } };
+
+    EXPECT_FALSE (writePeaksFile (temp.dir.getChildFile ("missing/take.wav.peaks"), data));
+
+    // Channels of different lengths are refused before anything is written.
+    auto file = temp.dir.getChildFile ("take.wav.peaks");
+    ASSERT_TRUE (writePeaksFile (file, data));
+    auto uneven = data;
+    uneven.channels.push_back ({});
+    EXPECT_FALSE (writePeaksFile (file, uneven));
+    ASSERT_TRUE (readPeaksFile (file).has_value());
+    EXPECT_EQ (readPeaksFile (file)->channels.size(), 1u);
+    EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
 TEST (PeakBuilder, PointsCoverFixedRunsAndTheLastMayBeShorter)
 {
     PeakBuilder builder (2, 4);

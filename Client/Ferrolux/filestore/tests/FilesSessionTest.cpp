@@ -58,6 +58,7 @@ namespace
         {
             session().getCFSMgr().removeActionListener (&actions);
             processor.reset();
+            server.stop();   // its thread calls into the store, which goes first
         }
 
         Session& session() { return processor->getSession(); }
@@ -132,7 +133,7 @@ TEST (FilesSession, UploadsAndDownloadsThroughTheServerAreBitExactAndHoldTheStre
 
     f.files().queueDownload ("Takes/one.wav");
     f.files().queueDownload ("two.aiff");
-    ASSERT_TRUE (f.waitFor ([&] { return f.files().downloadBatchQueued == 0
+    ASSERT_TRUE (f.waitFor ([&] { return queuedDownloads (f.files()) == 0
                                          && f.downloads.getChildFile ("two.aiff.peaks").existsAsFile(); }));
 
     auto one = readAudioFile (f.downloads.getChildFile ("one.wav"));
@@ -159,7 +160,7 @@ TEST (FilesSession, ServerFaultsAreRefusedAndTheUserIsTold)
     for (auto& name : StandinFileStore::unsafeNames())
         f.files().queueDownload (name);
 
-    ASSERT_TRUE (f.waitFor ([&] { return f.files().downloadBatchQueued == 0; }));
+    ASSERT_TRUE (f.waitFor ([&] { return queuedDownloads (f.files()) == 0; }));
     ASSERT_TRUE (f.waitFor ([&] { return f.actions.messages.size() >= 4; }));
 
     EXPECT_EQ (earlier.loadFileAsString(), "earlier");

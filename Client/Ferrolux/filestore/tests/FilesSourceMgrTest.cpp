@@ -390,6 +390,72 @@ TEST (AudioSourceMgr, RoutesResetAndSurviveTheStateRoundTripOnlyWhenValid)
     EXPECT_EQ (untouched.getRoute (0).type, 1);
 }
 
+TEST (AudioSourceMgr, LatenessMeasuredBeforeTheRoutesWereClearedDoesNotShiftTheNextRoute)
+{
+    SourceFixture f;
+    auto src = f.registered ("Vox", 1, 48000.0);
+    const int n = f.block.load();
+    std::vector<float> out ((size_t) n), samples ((size_t) n, 0.5f);
+    const int64_t start = 48000 * 10;
+    const auto pipeline = f.mgr.getConnectedSources()[0].pipeline;
+    const AudioSourceMgr::Route route { AudioSourceMgr::Route::qlSource, -1, "Vox", 0 };
+
+    // Three blocks missing at the end of the block read, stopped: the shift follows.
+    f.mgr.setRoute (0, route);
+    pipeline->push (0, start - 4 * n, samples.data(), n);
+    PlayState late { true, false, start, false };
+    f.mgr.pullAligned (0, route, out.data(), n, late);
+    f.mgr.remeasureShift();
+    EXPECT_EQ (f.mgr.getShift(), 4 * n);
+
+    f.mgr.resetRoutes (0);
+    f.mgr.remeasureShift();
+    EXPECT_EQ (f.mgr.getShift(), 0);
+
+    // Routed again with the source on time: no trace of the old lateness.
+    f.mgr.setRoute (0, route);
+    for (int64_t s = start - 3 * n; s <= start; s += n)
+        pipeline->push (0, s, samples.data(), n);
+    f.mgr.pullAligned (0, route, out.data(), n, late);
+    f.mgr.remeasureShift();
+    EXPECT_EQ (f.mgr.getShift(), 0);
+}
+
+TEST (SourcePipeline, AChannelTakesMemoryAndAConverterOnlyOnceItIsSent)
+{
+    // The rates are checked when the pipeline is made, not on the first samples.
+    EXPECT_THROW (SourcePipeline (2, 8000.5, 600000.0), std::runtime_error);
+
+    for (const double sourceRate : { 0.0, 44100.0 })
+    {
+        SourcePipeline pipeline (3, sourceRate, 48000.0);
+        std::vector<float> dc (4410, 0.5f), out (1000, -1.0f);
+
+        // Nothing sent yet: every channel is silent, by stamp and in order.
+        pipeline.read (1, 0, out.data(), (int) out.size());
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 0.0f; })) << sourceRate;
+        std::fill (out.begin(), out.end(), -1.0f);
+        pipeline.readNext (2, out.data(), (int) out.size());
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 0.0f; })) << sourceRate;
+
+        // Only the last channel is sent: it reads back (converted where the rates differ), the
+        // others stay silent.
+        for (int i = 0; i < 10; ++i)
+            pipeline.push (2, i * 4410, dc.data(), (int) dc.size());
+
+        // Converted, a second of input fills a second at the DAW rate: past 44100 samples.
+        const int64_t from = sourceRate > 0.0 ? 46000 : 40000;
+        pipeline.read (2, from, out.data(), (int) out.size());
+
+        for (auto v : out)
+            ASSERT_NEAR (v, 0.5f, 1.0e-3f) << sourceRate;
+
+        pipeline.read (0, 20000, out.data(), (int) out.size());
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 0.0f; })) << sourceRate;
+        EXPECT_EQ (pipeline.getEnd(), 0) << sourceRate;   // the channels that lag most have nothing
+    }
+}
+
 TEST (SourcePipeline, OtherRatesAreConvertedOnArrivalWithScaledStamps)
 {
     SourcePipeline pipeline (1, 44100.0, 48000.0);
@@ -411,4 +477,32 @@ TEST (SourcePipeline, OtherRatesAreConvertedOnArrivalWithScaledStamps)
     pipeline.push (0, 0, dc.data(), (int) dc.size());
     pipeline.read (0, 48000 * 2 + 20000, out.data(), 10);
     EXPECT_EQ (out[0], 0.0f);
+}
+
+TEST (SourcePipeline, StampsPastTheLimitAreDroppedWithoutDisturbingTheRun)
+{
+    // A stamp near the top of the range used to overflow the ring's end (and, converted, the
+    // scaled stamp); such a run must leave what was received before it readable.
+    for (const double sourceRate : { 0.0, 8000.0 })
+    {
+        SourcePipeline pipeline (1, sourceRate, 48000.0);
+        std::vector<float> ramp (800);
+
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = 0.25f;
+
+        pipeline.push (0, 0, ramp.data(), (int) ramp.size());
+        const auto end = pipeline.getEnd();
+        ASSERT_GT (end, 0) << sourceRate;
+
+        for (const int64_t stamp : { std::numeric_limits<int64_t>::max() - 10, SourcePipeline::maxStamp + 1 })
+        {
+            pipeline.push (0, stamp, ramp.data(), (int) ramp.size());
+            EXPECT_EQ (pipeline.getEnd(), end) << sourceRate << " " << stamp;
+        }
+
+        float v = 0.0f;
+        pipeline.read (0, end / 2, &v, 1);
+        EXPECT_NEAR (v, 0.25f, 1.0e-3f) << sourceRate;
+    }
 }

@@ -26,6 +26,14 @@ struct TempFolder
     ~TempFolder() { dir.deleteRecursively(); }
 };
 
+/** The download batch's queued count, read under the file store's lock as the tabs read it:
+    the session thread writes it. */
+inline int queuedDownloads (CFSMgr& files)
+{
+    const juce::ScopedLock sl (files.getLock());
+    return files.downloadBatchQueued;
+}
+
 /** Delivers pending JUCE messages (action broadcasts) on the calling (message) thread. */
 inline void pumpMessages()
 {
@@ -125,6 +133,8 @@ public:
     ~FileStoreLoop() override { stopThread (4000); }
 
     void attach (CFSMgr& m) { mgr = &m; startThread(); }
+    /** Ends the thread that delivers to the attached manager: call it before the manager goes. */
+    void stop() { stopThread (4000); }
 
     CFSMgr::Executor executor()
     {

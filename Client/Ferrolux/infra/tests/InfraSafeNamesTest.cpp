@@ -110,6 +110,20 @@ TEST (SafeNames, xmlWithDeclarationsIsRefusedBeforeParsing)
     EXPECT_EQ (parseXmlSafely ("<x><!entity y \"z\"></x>"), nullptr);
     EXPECT_EQ (parseXmlSafely ("not xml"), nullptr);
     EXPECT_EQ (parseXmlSafely ({}), nullptr);
+
+    const struct { const char* text; bool declares; } cases[] = {
+        { "<!DOCTYPE a><a/>",                         true },
+        { "<a/><!dOcTyPe",                            true },   // at the very end, any case
+        { "<<!Entity e \"x\">",                       true },
+        { "<a>\xc3\xa9\xe2\x82\xac<!ENTITY</a>",      true },   // after multi-byte characters
+        { "<a/><!DOCTYP",                             false },  // cut short
+        { "<a/><!",                                   false },
+        { "<a/>< !DOCTYPE a>",                        false },
+        { "<a>DOCTYPE ENTITY <!-- c --></a>",          false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (hasXmlDeclarations (juce::String::fromUTF8 (c.text)), c.declares) << c.text;
 }
 
 namespace

@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary bytes through the frame reader of the server link, then every frame
 // (and the whole input as one payload) through the message parser and the Session's
-// dispatcher, on a real Session whose sends go to a sink.
+// dispatcher, on a real Session whose sends go to a sink. The processor is built once; after
+// each input the connection is lost as a dropped link loses it, so inputs do not depend on
+// each other and a finding replays alone.
 //
 // With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target. Otherwise it builds as a
 // replay program: `session_fuzz [--iterations N] [--seed S] [files...]` runs the given files
@@ -14,6 +16,7 @@
 
 #include <google/protobuf/stubs/logging.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <random>
@@ -25,10 +28,18 @@ namespace juce
 
 namespace
 {
-    class NullSink : public MessageSink
+    /** Drops what the session sends; while tracing, notes the ids in order. */
+    class TraceSink : public MessageSink
     {
     public:
-        void take (std::shared_ptr<ClientAudio::msg_base>, bool) override {}
+        void take (std::shared_ptr<ClientAudio::msg_base> msg, bool) override
+        {
+            if (tracing)
+                trace.push_back ((int) msg->id());
+        }
+
+        bool tracing = false;
+        std::vector<int> trace;
     };
 
     struct Harness
@@ -37,6 +48,7 @@ namespace
         juce::TemporaryFile folder;
         std::unique_ptr<MainProcessor> processor;
         std::unique_ptr<SessionTestAccess> access;
+        std::shared_ptr<TraceSink> sink = std::make_shared<TraceSink>();
 
         Harness()
         {
@@ -48,12 +60,14 @@ namespace
             o.userDataDir.createDirectory();
             o.commonDataDir.createDirectory();
             o.fetchServerListAtStart = false;
-            o.sink = std::make_shared<NullSink>();
+            o.sink = sink;
             o.treeExecutor = [] (std::function<void()> f) { f(); };
             o.hostDescription = "Fuzz Host";
             processor = std::make_unique<MainProcessor> (o);
             processor->prepareToPlay (48000.0, 512);
             access = std::make_unique<SessionTestAccess> (processor->getSession());
+            access->takeOverSessionThread();
+            settle();
         }
 
         ~Harness()
@@ -74,8 +88,26 @@ namespace
                 messages.push_back (std::move (msg));
         }
 
-        // Every frame, then the whole input as one payload, in one visit to the Session thread
-        // (a visit per message cost more than the messages themselves).
+        // Runs what the messages queued for the Session thread and for the message thread
+        // until both are idle.
+        void settle()
+        {
+            for (int rounds = 0; rounds < 64; ++rounds)
+            {
+                bool ran = access->runQueuedWork() > 0;
+
+                while (juce::dispatchNextMessageOnSystemQueue (true))
+                    ran = true;
+
+                if (! ran)
+                    break;
+            }
+        }
+
+        // Every frame, then the whole input as one payload, through the dispatcher; then the
+        // connection ends as a lost link ends it, so each input starts from the same session.
+        // This thread is the Session thread (no hand-over per input: it cost more than the
+        // messages themselves).
         void run (const uint8_t* data, size_t size)
         {
             const int state = size > 0 ? 1 + (data[0] & 1) : 2;
@@ -84,17 +116,26 @@ namespace
             decoder.feed (data, size, [&] (juce::MemoryBlock&& frame) { parse (frame.getData(), frame.getSize()); });
             parse (data, size);
 
-            if (! messages.empty())
-            {
-                access->deliverAll (messages, [&]
-                {
-                    access->forceConnectionState (state);
-                    access->setStreamState (state == 2 ? 2 : 0);
-                    access->setCodecConfirmed (true);
-                });
-            }
+            if (messages.empty())
+                return;
 
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            sink->trace.clear();
+            access->deliverHere (messages, [&]
+            {
+                access->forceConnectionState (state);
+                access->setStreamState (state == 2 ? 2 : 0);
+                access->setCodecConfirmed (true);
+            });
+            // What the input left behind, beside what it sent.
+            auto& session = processor->getSession();
+            sink->trace.insert (sink->trace.end(), { -1, session.getConnectionState(), (int) session.getEquipList().size(),
+                                                     session.getConfiguredRack().getNumChildren(),
+                                                     (int) session.getStatusText().hashCode(), (int) session.getNoticeText().hashCode(),
+                                                     (int) session.getServerName().hashCode() });
+
+            settle();
+            access->loseConnectionHere();
+            settle();
         }
     };
 
@@ -177,6 +218,9 @@ int main (int argc, char** argv)
     }
 
     std::mt19937 rng (seed);
+    std::vector<std::string> inputs;
+    std::vector<std::vector<int>> traces;
+    harness().sink->tracing = true;
 
     for (int i = 0; i < iterations; ++i)
     {
@@ -194,10 +238,38 @@ int main (int argc, char** argv)
                 input += mutatedFrame (rng);
         }
 
+        harness().sink->trace.clear();
         LLVMFuzzerTestOneInput (reinterpret_cast<const uint8_t*> (input.data()), input.size());
+        inputs.push_back (std::move (input));
+        traces.push_back (harness().sink->trace);
     }
 
-    std::cout << "session_fuzz: " << files.size() << " files and " << iterations << " generated inputs (seed " << seed << ") ran" << std::endl;
+    // The reset between inputs is what lets a finding replay alone: the last inputs again, in
+    // the opposite order, must send the same messages and end in the same state as the first
+    // time.
+    const int again = std::min (iterations, 2000);
+
+    // Some of the session's work follows the clock (the stream clock, timers), so on a busy
+    // machine a run may differ by timing alone: a difference counts when three more runs all
+    // repeat it.
+    auto sameAsFirst = [&] (int i)
+    {
+        harness().sink->trace.clear();
+        LLVMFuzzerTestOneInput (reinterpret_cast<const uint8_t*> (inputs[(size_t) i].data()), inputs[(size_t) i].size());
+        return harness().sink->trace == traces[(size_t) i];
+    };
+
+    for (int i = iterations - 1; i >= iterations - again; --i)
+    {
+        if (! sameAsFirst (i) && ! sameAsFirst (i) && ! sameAsFirst (i) && ! sameAsFirst (i))
+        {
+            std::cerr << "session_fuzz: generated input " << i << " behaved differently after other inputs" << std::endl;
+            return 1;
+        }
+    }
+
+    std::cout << "session_fuzz: " << files.size() << " files and " << iterations << " generated inputs (seed " << seed << ") ran; "
+              << again << " of them again in reverse order behaved the same" << std::endl;
     return 0;
 }
 #endif

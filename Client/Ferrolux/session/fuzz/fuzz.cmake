@@ -43,4 +43,8 @@ ferrolux_fuzz_target(peaks_fuzz ${ferrolux_dir}/filestore/fuzz/PeaksFileFuzz.cpp
 # The plug-in state a host hands back.
 ferrolux_fuzz_target(state_fuzz ${ferrolux_dir}/plugin/fuzz/StateRestoreFuzz.cpp
     CORPUS ${ferrolux_dir}/plugin/fuzz/corpus/state
-    REPLAY_ARGS --iterations 300 --seed 20241219)
+    REPLAY_ARGS --iterations 3000 --seed 20241219)
+# The track-source link: registrations and audio frames into AudioSourceMgr.
+ferrolux_fuzz_target(source_fuzz ${ferrolux_dir}/sources/fuzz/SourceLinkFuzz.cpp
+    CORPUS ${ferrolux_dir}/sources/fuzz/corpus/source_link
+    REPLAY_ARGS --iterations 10000 --seed 20241220)

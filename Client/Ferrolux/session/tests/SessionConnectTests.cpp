@@ -424,6 +424,23 @@ TEST_F (ConnectTest, DestroyingTheSessionEndsAConnectInProgress)
     session().addActionListener (&actions);
 }
 
+TEST_F (ConnectTest, DestroyingAGrantedSessionWaitsForWorkStillRunningOnItsThread)
+{
+    // A tick still running on the "Session" thread reaches into the track-source server, so
+    // nothing it uses may go before that thread has ended (a sanitiser build sees the overlap).
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    access->postLateTick (100);
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    processor.reset();
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
+}
+
 //==============================================================================
 // What belongs to one connection ends with it.
 

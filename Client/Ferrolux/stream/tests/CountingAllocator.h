@@ -3,7 +3,8 @@
 #include <cstddef>
 
 /** Counts the allocations made by the calling thread while counting is switched on, through
-    the test executable's replacement of the global operator new.
+    the test executable's replacement of the global operator new (under a sanitiser, through
+    its runtime's allocation hook).
 */
 namespace CountingAllocator
 {

@@ -20,13 +20,31 @@ TEST (StreamAllocation, audioThreadCallsNeverAllocate)
 
     InboundPath inbound;
     inbound.configure (numChannels, 44100, format, 4096);
-    SpscRing<std::pair<int, std::vector<uint8_t>>*> handOver (8192);
+    using Packet = std::pair<int, std::vector<uint8_t>>;
+    SpscRing<Packet*> handOver (8192);
     std::atomic<int> lost { 0 };
+
+    // What the encoder hands over after the session thread has stopped is freed once the
+    // encoder's thread is gone (declared before it, so destroyed after it).
+    struct Drain
+    {
+        SpscRing<Packet*>& ring;
+        ~Drain()
+        {
+            Packet* p = nullptr;
+            while (ring.pop (&p, 1) == 1)
+                delete p;
+        }
+    } drain { handOver };
 
     OutboundPath outbound ([&] (int chan, const uint8_t* d, size_t n)
     {
-        if (! handOver.push (new std::pair<int, std::vector<uint8_t>> (chan, std::vector<uint8_t> (d, d + n))))
+        auto* packet = new Packet (chan, std::vector<uint8_t> (d, d + n));
+        if (! handOver.push (packet))
+        {
+            delete packet;
             ++lost;
+        }
     });
     outbound.configure ({ 0, 1, 2, 3 }, 44100, format, block);
 
@@ -35,7 +53,7 @@ TEST (StreamAllocation, audioThreadCallsNeverAllocate)
     {
         while (! stop)
         {
-            std::pair<int, std::vector<uint8_t>>* p = nullptr;
+            Packet* p = nullptr;
             if (handOver.pop (&p, 1) == 1)
             {
                 inbound.receive (p->first, p->second.data(), p->second.size());

@@ -16,6 +16,17 @@
 #include <fstream>
 #include <thread>
 
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define STREAM_TEST_UNDER_SANITISER 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define STREAM_TEST_UNDER_SANITISER 1
+ #endif
+#endif
+#ifndef STREAM_TEST_UNDER_SANITISER
+ #define STREAM_TEST_UNDER_SANITISER 0
+#endif
+
 using Access = SessionStreamTestAccess;
 using Msg = ClientAudio::msg_base;
 
@@ -60,6 +71,7 @@ namespace
 
         ~Loopback()
         {
+            logs.reset();   // it unhooks itself from the session's logger, which goes with the processor
             processor.reset();
             folder.getFile().deleteRecursively();
         }
@@ -337,7 +349,12 @@ TEST (StreamLoopback, sixteenChannelsAt96kHzForAMinute)
     for (int ch = 0; ch < channels; ++ch)
         EXPECT_GE (l.echo.getSamplesReceived (ch), length - 2 * FlacChannelEncoder::frameSize) << ch;
 
+    // AddressSanitizer keeps freed blocks in quarantine (256 MiB by default) and gives every
+    // block red zones; ThreadSanitizer adds shadow memory for every byte touched and its own
+    // access history: resident memory under either says nothing about ours.
+#if ! STREAM_TEST_UNDER_SANITISER
     EXPECT_LT (memoryPeak - memoryBefore, (size_t) 64 << 20);
+#endif
     EXPECT_LT (maxQueued, 10000);
     RecordProperty ("memory_growth_bytes", std::to_string (memoryPeak - memoryBefore));
 }
@@ -352,6 +369,9 @@ namespace
         {
             attachFileStore (server, store);
         }
+
+        // The base's server outlives this store, and its thread calls into the store.
+        ~JobLoopback() { server.stop(); }
 
         static float input (int ch, int64_t p) { return (float) ((p * 37 + ch * 1001) % 4093 - 2046) / 8192.0f; }
 

@@ -220,6 +220,30 @@ TEST (StreamPaths, inboundRefusesPacketsForChannelsItDoesNotHave)
     EXPECT_THROW (out.configure ({ 0 }, 48000, unknown, 512), std::runtime_error);
 }
 
+TEST (LocalDelay, clearSilencesWhatWasWrittenAndRestartsTheLine)
+{
+    LocalDelay delay;
+    delay.prepare (2, 100);
+
+    auto run = [&delay] (float value, int n)
+    {
+        std::vector<float> a ((size_t) n, value), b ((size_t) n, value);
+        float* chans[] = { a.data(), b.data() };
+        delay.process (chans, 2, 2, n);
+        return std::max (*std::max_element (a.begin(), a.end()), *std::max_element (b.begin(), b.end()));
+    };
+
+    // Written, cleared (twice: the second clear finds nothing new), written again from the
+    // line's start: only what followed the last clear comes out, and exactly on time.
+    run (1.0f, 70);
+    delay.clear();
+    delay.clear();
+    run (0.5f, 30);
+    delay.clear();
+    EXPECT_EQ (run (0.25f, 100), 0.0f);
+    EXPECT_EQ (run (0.0f, 100), 0.25f);
+}
+
 TEST (LocalDelay, delaysEachChannelByExactlyTheLatency)
 {
     struct Case { int delay; int block; int ins; int outs; };

@@ -631,9 +631,10 @@ TEST (StreamSession, theWatchdogPausesAndTheNextBlockResumes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.host) + (c.confirm ? ", confirmed" : "") + ", " + std::to_string (c.sinceResetMs));
-        StreamFixture f (48000, 512, 2, 1, 0.5, c.host);
+        // Declared before the session: its threads log through the tap until it is gone.
         std::vector<juce::String> lines;
         std::mutex linesLock;
+        StreamFixture f (48000, 512, 2, 1, 0.5, c.host);
         f.session().getLogger().setTap ([&] (const juce::String& l) { std::lock_guard<std::mutex> g (linesLock); lines.push_back (l); });
 
         f.echo->answerCodec = c.confirm;
@@ -662,9 +663,10 @@ TEST (StreamSession, theWatchdogPausesAndTheNextBlockResumes)
 
 TEST (StreamSession, aFullOutboundRingDisconnectsWithTheLogText)
 {
-    StreamFixture f (48000, 512, 2, 1);
+    // Declared before the session: its threads log through the tap until it is gone.
     std::vector<juce::String> lines;
     std::mutex linesLock;
+    StreamFixture f (48000, 512, 2, 1);
     f.session().getLogger().setTap ([&] (const juce::String& l) { std::lock_guard<std::mutex> g (linesLock); lines.push_back (l); });
     f.autoTick = false;
     f.grant();

@@ -1,0 +1,203 @@
+// Fuzz target: the track-source link. An input is a series of operations on up to four source
+// connections of one AudioSourceMgr (no sockets: each frame goes to the connection as its reader
+// would hand it over):
+//   op byte: bits 0-1 the connection, bits 2-3 the kind
+//     kind 0, 1  a frame: two length bytes (little endian, cut to what is left), then the payload
+//     kind 2     the connection is lost (a later frame on it comes from a fresh connection)
+//     kind 3     an audio block: server channel (bits 4-7) routed to a channel of that
+//                connection's source, then one flag byte and four position bytes
+// Every block read must hold finite samples only, and nothing may crash or misbehave.
+//
+// The manager is built once and emptied after each input (every connection lost, routes reset).
+// zita-resampler designs a filter table for each pair of rates and frees it with its last user,
+// so a source registered at an odd rate would redesign it in every input that uses that rate:
+// the harness keeps one converter per source rate it has seen (at most 64) to keep the table,
+// which changes nothing the manager does or computes.
+//
+// With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target; otherwise a replay program over
+// the seed corpus (testing/FuzzReplayMain.h).
+
+#include "sources/AudioSourceMgr.h"
+
+#include "SourceAudioIntf.pb.h"
+
+#include <google/protobuf/stubs/logging.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+    struct Harness
+    {
+        // A low DAW rate keeps each source's rings at their smallest (64 Ki samples a channel):
+        // filling them is most of what a registration costs. Other source rates still convert.
+        std::atomic<double> dawRate { 16000.0 };
+        std::atomic<int> dawBlock { 512 };
+        AudioSourceMgr mgr { 0, dawRate, dawBlock };   // never listens
+        std::array<FramedConnection*, 4> conns {};
+        std::array<float, 256> block {};
+        SourceAudio::msg_base peek;
+        std::map<double, RateConverter> filterTables;
+
+        void keepFilterTable (const uint8_t* frame, size_t len)
+        {
+            if (! peek.ParseFromArray (frame, (int) len) || peek.id() != SourceAudio::msg_base::REG_REQ)
+                return;
+
+            const auto rate = peek.register_req().sample_rate();
+
+            if (! (rate >= 8000.0 && rate <= 384000.0) || rate == dawRate.load() || filterTables.count (rate) != 0)
+                return;
+
+            if (filterTables.size() >= 64)
+                filterTables.clear();
+
+            try
+            {
+                filterTables[rate].prepare (rate, dawRate.load());
+            }
+            catch (const std::exception&)
+            {
+                filterTables.erase (rate);
+            }
+        }
+
+        Harness() { google::protobuf::SetLogHandler (nullptr); }   // its complaints about bad UTF-8 names
+
+        FramedConnection& connection (int i)
+        {
+            if (conns[(size_t) i] == nullptr)
+                conns[(size_t) i] = mgr.acceptUnconnected();
+
+            return *conns[(size_t) i];
+        }
+
+        void lose (int i)
+        {
+            if (conns[(size_t) i] != nullptr)
+                mgr.loseConnection (*conns[(size_t) i]);
+
+            conns[(size_t) i] = nullptr;
+        }
+
+        void pull (int i, int ch, uint8_t flags, uint32_t position)
+        {
+            // Route the channel to one of the registered sources (a channel index one past its
+            // last now and then), or to nothing when none is registered.
+            const auto sources = mgr.getConnectedSources();
+            AudioSourceMgr::Route route;
+
+            if (! sources.empty())
+            {
+                const auto& s = sources[(size_t) i % sources.size()];
+                route = { AudioSourceMgr::Route::qlSource, -1, s.name, (int) (flags >> 4) % (s.numChannels + 1) };
+            }
+
+            mgr.setRoute (ch, route);
+
+            PlayState play;
+            play.hasPosition = (flags & 1) != 0;
+            play.isPlaying = (flags & 2) != 0;
+            play.timeInSamples = (int64_t) position - ((flags & 4) != 0 ? (int64_t) 1 << 31 : 0);
+            const auto n = 1 + (int) (flags >> 3) * 8;
+
+            mgr.pullAligned (ch, route, block.data(), n, play);
+
+            for (int k = 0; k < n; ++k)
+                if (! std::isfinite (block[(size_t) k]))
+                    std::abort();
+
+            mgr.remeasureShift();
+        }
+
+        void run (const uint8_t* data, size_t size)
+        {
+            size_t pos = 0;
+
+            while (pos < size)
+            {
+                const auto op = data[pos++];
+                const int i = op & 3;
+
+                switch ((op >> 2) & 3)
+                {
+                    case 0:
+                    case 1:
+                    {
+                        size_t len = 0;
+
+                        if (pos + 2 <= size)
+                            len = (size_t) data[pos] | ((size_t) data[pos + 1] << 8);
+
+                        pos = std::min (size, pos + 2);
+                        len = std::min (len, size - pos);
+                        keepFilterTable (data + pos, len);
+                        mgr.deliverFrame (connection (i), juce::MemoryBlock (data + pos, len));
+                        pos += len;
+                        mgr.remeasureShift();   // what the Session thread does between frames: retired pipelines go
+                        break;
+                    }
+                    case 2:
+                        lose (i);
+                        break;
+                    default:
+                    {
+                        uint8_t flags = 0;
+                        uint32_t position = 0;
+
+                        if (pos < size)
+                            flags = data[pos++];
+
+                        for (int b = 0; b < 4 && pos < size; ++b)
+                            position |= (uint32_t) data[pos++] << (8 * b);
+
+                        pull (i, op >> 4, flags, position);
+                        break;
+                    }
+                }
+            }
+
+            // Back to an empty manager for the next input.
+            for (int k = 0; k < (int) conns.size(); ++k)
+                lose (k);
+
+            mgr.resetRoutes (0);
+
+            // A stopped block, as the audio thread would read it, so that the shift returns to 0
+            // (taken only while stopped) and nothing measured here reaches the next input.
+            PlayState stopped;
+            stopped.hasPosition = true;
+            mgr.pullAligned (0, {}, block.data(), 1, stopped);
+            mgr.remeasureShift();
+
+            // The next input must meet the manager as the first one did.
+            if (! mgr.getConnectedSources().empty() || mgr.hasTrackSourceRoute() || mgr.getShift() != 0)
+                std::abort();
+        }
+    };
+
+    Harness& harness()
+    {
+        static Harness h;
+        return h;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    harness().run (data, size);
+    return 0;
+}
+
+#if FERROLUX_FUZZ_REPLAY_MAIN
+#include "testing/FuzzReplayMain.h"
+
+int main (int argc, char** argv)
+{
+    return fuzzreplay::run (argc, argv, "source_fuzz", FERROLUX_FUZZ_CORPUS, 4096);
+}
+#endif
