@@ -8,8 +8,11 @@ packages=(
     libopus-dev libflac-dev libwavpack-dev libzita-resampler-dev libboost-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth openbox xdotool
+    xvfb xauth openbox xdotool wmctrl
+    libjack-jackd2-dev jackd2
+    fonts-dseg
     ardour
+    imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

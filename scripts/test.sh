@@ -18,7 +18,7 @@ jobs=${JOBS:-$(nproc)}
 # real audio against real sockets, and a machine busy with other work can starve them once.
 run_ctest="ctest --output-on-failure --timeout 600 -j $jobs --repeat until-pass:2"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c \
+    xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" sh -c \
         "openbox >/dev/null 2>&1 & wm=\$!; sleep 1; $run_ctest; rc=\$?; kill \$wm 2>/dev/null; exit \$rc"
 else
     $run_ctest

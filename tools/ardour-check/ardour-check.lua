@@ -116,6 +116,10 @@ if mode == "create" then
 
 	Session:save_state ("", false, false, false, false, false)
 	report ("saved", name)
+	-- Let go of the session's objects before it closes: a route still held here would be
+	-- collected when the Lua state ends, after the engine is gone, and crash Ardour there.
+	buses, bus, proc, insert, plugin, ac, list = nil, nil, nil, nil, nil, nil, nil
+	collectgarbage ()
 	close_session ()
 elseif mode == "reload" then
 	if not load_session (dir, name) then fail ("load_session failed") end
@@ -141,6 +145,8 @@ elseif mode == "reload" then
 
 	Session:save_state (name .. "-reloaded", false, false, false, false, false)
 	report ("saved", name .. "-reloaded")
+	bus, proc, insert, ac = nil, nil, nil, nil
+	collectgarbage ()
 	close_session ()
 else
 	fail ("unknown mode " .. tostring (mode))

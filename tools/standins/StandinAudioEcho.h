@@ -4,6 +4,8 @@
 #include "stream/AudioEncoders.h"
 #include "StandinServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -22,6 +24,10 @@
     format and held until AUDIO_CMD 4; then the held packets and all later ones go back as
     AUDIO on receive channel j. AUDIO_CMD 3 ends the epoch. With FLAC the gain is applied to
     the integers, y = lrint (x * G) clamped to the depth's range, so results are exact.
+
+    Another source of server audio (the file player) reads the stream's epoch and format with
+    getStream(), sends with sendInEpoch() and takes the receive channels it feeds away from the
+    echo with setChannelsFedElsewhere().
 
     Thread: the server's reader thread runs the handlers; the public members are safe from
     any thread.
@@ -88,6 +94,34 @@ public:
         return badPackets;
     }
 
+    /** What another source of server audio needs to know of the running stream. */
+    struct Stream
+    {
+        uint64_t epoch = 0;                                  // one more at each SET_CODEC and AUDIO_CMD 3
+        std::chrono::steady_clock::time_point start;         // when this epoch's SET_CODEC arrived
+        StreamFormat format { -1, 48000, 24, 512001 };       // codec -1: no SET_CODEC yet
+        int outputs = 0;                                     // receive channels, at most 64
+        bool going = false;                                  // AUDIO_CMD 4 came in this epoch
+        double gain = 1.0;                                   // G
+    };
+
+    Stream getStream() const
+    {
+        std::lock_guard<std::mutex> sl (lock);
+        return { epoch, epochStart, format, std::clamp (outputs, 0, 64), going, rackGain };
+    }
+
+    /** Receive channels (bit j) that another source feeds: their echo is not returned. */
+    void setChannelsFedElsewhere (uint64_t mask) { fedElsewhere = mask; }
+
+    /** Sends msg only while the stream is still in this epoch, so that nothing of an ended
+        epoch reaches the client after the SET_CODEC answer that begins the next one. */
+    bool sendInEpoch (uint64_t streamEpoch, const ClientAudio::msg_base& msg)
+    {
+        std::lock_guard<std::mutex> sl (lock);
+        return streamEpoch == epoch && going && server.send (msg);
+    }
+
 private:
     using Msg = ClientAudio::msg_base;
 
@@ -99,10 +133,8 @@ private:
 
     void onSetCodec (const Msg& m)
     {
-        // The client's output count, from its last CONN_REQ (kept if the records were cleared).
-        int lastOutputs = -1;
-        for (const auto& r : server.messages (Msg::CONN_REQ))
-            lastOutputs = r.msg.conn_req().num_output();
+        // The client's output count, from its last CONN_REQ.
+        const int lastOutputs = server.getRequestedOutputs();
 
         {
             std::lock_guard<std::mutex> sl (lock);
@@ -115,6 +147,8 @@ private:
             channels.clear();
             held.clear();
             going = false;
+            ++epoch;
+            epochStart = std::chrono::steady_clock::now();
         }
 
         Msg rsp;
@@ -139,6 +173,7 @@ private:
             }
             else if (m.audio_cmd().cmd() == 3)
             {
+                ++epoch;
                 going = false;
                 held.clear();
                 channels.clear();
@@ -196,6 +231,9 @@ private:
 
             samplesIn[chan] += n;
 
+            if (chan < 64 && (fedElsewhere.load() >> chan & 1u) != 0)
+                return;
+
             if (format.codec == StreamCodec::flac)
             {
                 const double scale = (double) (1 << (format.depth - 1));
@@ -243,6 +281,9 @@ private:
     std::vector<Msg> held;
     bool going = false;
     int outputs = 0;
+    uint64_t epoch = 0;
+    std::chrono::steady_clock::time_point epochStart = std::chrono::steady_clock::now();
+    std::atomic<uint64_t> fedElsewhere { 0 };
     std::vector<float> samples;
     std::map<int, int64_t> samplesIn;
     int64_t packetsOut = 0, badPackets = 0;

@@ -3,6 +3,7 @@
 
 #include "ClientAudioIntf.pb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -559,7 +560,10 @@ void StandinFileStore::sendDownload (const juce::String& path)
 
     const auto id = nextTransferId++;
     sendCmd (id, path, 0, audio.numFrames(), audio.startSample);
-    const auto count = shortDownload ? blocks.size() / 2 : blocks.size();
+    const auto stallAfter = stallDownloadAfterBlocks.load();
+    const auto stalls = stallAfter >= 0;
+    const auto count = stalls ? std::min (blocks.size(), (size_t) stallAfter)
+                              : (shortDownload ? blocks.size() / 2 : blocks.size());
 
     for (size_t i = 0; i < count; ++i)
     {
@@ -569,7 +573,8 @@ void StandinFileStore::sendDownload (const juce::String& path)
         send (msg);
     }
 
-    sendCmd (id, path, 1, 0, 0);
+    if (! stalls)
+        sendCmd (id, path, 1, 0, 0);
 }
 
 //==============================================================================
@@ -675,6 +680,17 @@ int StandinFileStore::downloadRequests() const
 {
     const juce::ScopedLock sl (lock);
     return requests;
+}
+
+int64_t StandinFileStore::incomingSamples (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& [id, in] : incoming)
+        if (in.path == path && in.decoder != nullptr && in.decoder->hasFormat())
+            return (int64_t) in.samples.size() / std::max (1, in.decoder->getFormat().numChannels);
+
+    return 0;
 }
 
 //==============================================================================

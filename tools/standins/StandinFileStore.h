@@ -4,6 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,9 @@ public:
     bool unrequestedTransfer = false;    // before each download, a START/DATA/END for another path
     bool inconsistentPeaks = false;      // num_points one more than the data holds
     bool doctypeInStatus = false;        // the status document declares a DOCTYPE with an entity
+    /** When >= 0, a download sends START_TRANSFER and this many blocks, then nothing more (no
+        END): the link is meant to die in the middle of the download. */
+    std::atomic<int> stallDownloadAfterBlocks { -1 };
 
     /** Adds files named "../evil.wav", "a\\b.wav" and "CON.wav" to the root. */
     void addUnsafeNames();
@@ -83,6 +87,8 @@ public:
     juce::String statusDocument() const;
     std::vector<int> cancelledTransfers() const;
     int downloadRequests() const;
+    /** Samples received so far of an upload to path that has not ended; 0 when none runs. */
+    int64_t incomingSamples (const juce::String& path) const;
 
 private:
     struct Incoming

@@ -68,6 +68,7 @@ struct StandinServer::Impl
     std::vector<std::string> faults;
     bool connected = false;
     int connectionCount = 0;
+    int requestedOutputs = -1;
 };
 
 StandinServer::StandinServer (int port) : impl (std::make_unique<Impl>())
@@ -106,6 +107,8 @@ StandinServer::StandinServer (int port) : impl (std::make_unique<Impl>())
 
                 s->set_option (tcp::no_delay (true), aec);
                 buffer.clear();
+                // A close asked for while no client was connected was meant for the previous one.
+                impl->closeRequested = false;
 
                 {
                     std::lock_guard<std::mutex> wl (impl->writeMutex);
@@ -195,6 +198,10 @@ StandinServer::StandinServer (int port) : impl (std::make_unique<Impl>())
 
                 {
                     std::lock_guard<std::mutex> sl (impl->stateMutex);
+
+                    if (msg.id() == Msg::CONN_REQ)
+                        impl->requestedOutputs = msg.conn_req().num_output();
+
                     impl->records.push_back (std::move (r));
                     impl->changed.notify_all();
                 }
@@ -219,9 +226,14 @@ StandinServer::StandinServer (int port) : impl (std::make_unique<Impl>())
 
 StandinServer::~StandinServer()
 {
+    stop();
+}
+
+void StandinServer::stop()
+{
     impl->stop = true;
 
-    if (impl->thread.joinable())
+    if (impl->thread.joinable() && impl->thread.get_id() != std::this_thread::get_id())
         impl->thread.join();
 }
 
@@ -750,6 +762,14 @@ void StandinServer::clear()
     impl->faults.clear();
 }
 
+std::vector<StandinServer::Received> StandinServer::takeMessages()
+{
+    std::lock_guard<std::mutex> sl (impl->stateMutex);
+    std::vector<Received> taken;
+    taken.swap (impl->records);
+    return taken;
+}
+
 bool StandinServer::isClientConnected() const
 {
     std::lock_guard<std::mutex> sl (impl->stateMutex);
@@ -772,6 +792,12 @@ int StandinServer::getConnectionCount() const
 {
     std::lock_guard<std::mutex> sl (impl->stateMutex);
     return impl->connectionCount;
+}
+
+int StandinServer::getRequestedOutputs() const
+{
+    std::lock_guard<std::mutex> sl (impl->stateMutex);
+    return impl->requestedOutputs;
 }
 
 std::vector<std::string> StandinServer::getProtocolFaults() const

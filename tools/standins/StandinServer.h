@@ -86,8 +86,11 @@ public:
     static std::string frame (const std::string& payload, uint32_t magic = 0xF2B49E2Cu);
     static std::string header (uint32_t magic, uint32_t size);
 
-    /** Closes the client's link. */
+    /** Closes the connected client's link (asked while none is connected, it does nothing). */
     void closeClient();
+    /** Closes the link and ends the server's thread: no handler runs after it returns. An owner
+        whose handlers use something that dies before the server calls it first. */
+    void stop();
 
     //==============================================================================
     // Records
@@ -98,11 +101,17 @@ public:
     bool waitFor (int id, const std::function<bool (const ClientAudio::msg_base&)>& predicate, int timeoutMs) const;
     bool waitFor (int id, int timeoutMs) const;
     void clear();
+    /** The records so far, removed from the server: a long run keeps no growing history. */
+    std::vector<Received> takeMessages();
 
     bool isClientConnected() const;
     bool waitForClient (int timeoutMs) const;
     bool waitForNoClient (int timeoutMs) const;
     int getConnectionCount() const;
+
+    /** num_output of the client's last CONN_REQ (-1 before the first), kept when the records
+        are taken or cleared. */
+    int getRequestedOutputs() const;
 
     /** Deviations of the client from the protocol (CONN_REQ checks, framing faults). */
     std::vector<std::string> getProtocolFaults() const;

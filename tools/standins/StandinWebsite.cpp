@@ -219,6 +219,7 @@ struct StandinWebsite::Impl
 
         void reply (int code, const juce::String& body, const juce::String& contentType = "application/json")
         {
+            owner.replied (request, code);
             auto self = shared_from_this();
             auto text = std::make_shared<std::string> (makeResponse (code, body, contentType));
             asio::async_write (socket, asio::buffer (*text),
@@ -297,6 +298,19 @@ struct StandinWebsite::Impl
         scripts[Endpoint::servers] = { defaultServersReply() };
     }
 
+    void replied (const Request& r, int code)
+    {
+        ReplyObserver observer;
+
+        {
+            const std::lock_guard<std::mutex> g (mutex);
+            observer = replyObserver;
+        }
+
+        if (observer)
+            observer (r, code);
+    }
+
     Script getScript (Endpoint e)
     {
         const std::lock_guard<std::mutex> g (mutex);
@@ -320,6 +334,7 @@ struct StandinWebsite::Impl
     int boundPort = 0;
 
     mutable std::mutex mutex;
+    ReplyObserver replyObserver;
     mutable std::condition_variable arrived;
     std::map<Endpoint, Script> scripts;
     std::vector<Request> requests;
@@ -353,6 +368,12 @@ void StandinWebsite::setMode (Endpoint endpoint, ReplyMode mode)
 {
     const std::lock_guard<std::mutex> g (impl->mutex);
     impl->scripts[endpoint].mode = mode;
+}
+
+void StandinWebsite::setReplyObserver (ReplyObserver observer)
+{
+    const std::lock_guard<std::mutex> g (impl->mutex);
+    impl->replyObserver = std::move (observer);
 }
 
 void StandinWebsite::setDelay (Endpoint endpoint, std::chrono::milliseconds delay)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     /** The endpoint's reply body in ReplyMode::normal (default: the fixture below). */
     void setBody (Endpoint endpoint, const juce::String& json);
     void setMode (Endpoint endpoint, ReplyMode mode);
+
+    /** Called on the stand-in's thread as each reply goes out, with its HTTP status. */
+    using ReplyObserver = std::function<void (const Request&, int status)>;
+    void setReplyObserver (ReplyObserver observer);
 
     /** Waits this long before answering (0: at once). */
     void setDelay (Endpoint endpoint, std::chrono::milliseconds delay);

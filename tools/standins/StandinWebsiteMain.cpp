@@ -3,7 +3,8 @@
 //   standin-website [--port N] [--login reply.json] [--create reply.json] [--servers reply.json]
 //
 // The HTTP Basic credential ("user:secret") is read from FERROLUX_WEBSITE_CREDENTIAL; there is
-// no built-in one. Point Ferrolux at the printed address with FERROLUX_WEBSITE_BASE.
+// no built-in one. Point Ferrolux at the printed address with FERROLUX_WEBSITE_BASE. Prints one
+// line per request: method, path, the account's e-mail when the form holds one, and the status.
 
 #include "StandinWebsite.h"
 
@@ -59,6 +60,18 @@ int main (int argc, char** argv)
 
         for (const auto& [endpoint, file] : bodies)
             site.setBody (endpoint, file.loadFileAsString());
+
+        site.setReplyObserver ([] (const StandinWebsite::Request& r, int status)
+        {
+            juce::String line;
+            line << r.method << " /" << r.path;
+
+            if (r.fields.containsKey ("email"))
+                line << " (" << r.fields["email"] << ")";
+
+            line << " -> " << status << "\n";
+            std::cout << line << std::flush;
+        });
 
         std::signal (SIGINT, onSignal);
         std::signal (SIGTERM, onSignal);

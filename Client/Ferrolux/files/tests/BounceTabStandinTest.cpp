@@ -51,6 +51,7 @@ namespace
             files().removeActionListener (&fileActions);
             session().removeActionListener (&sessionActions);
             processor.reset();
+            server.stop();   // its thread calls into the store, which goes first
         }
 
         Session& session() { return processor->getSession(); }

@@ -55,6 +55,7 @@ namespace
             session().removeActionListener (&sessionActions);
             session().clearCaptures();
             processor.reset();
+            server.stop();   // its thread calls into the store, which goes first
         }
 
         void openTab()
@@ -349,7 +350,7 @@ TEST (FilesTabStandin, DownloadsAskOnlyAboutExistingFilesAndNeverLeaveTheFolder)
 
     t.tab->confirmDownloadOverwrite ("mix.wav");
     EXPECT_EQ (StandinTab::dialog ("Overwrite File"), nullptr);
-    ASSERT_TRUE (t.waitFor ([&] { return t.downloads.getChildFile ("mix.wav").existsAsFile() && t.files().downloadBatchQueued == 0; }));
+    ASSERT_TRUE (t.waitFor ([&] { return t.downloads.getChildFile ("mix.wav").existsAsFile() && queuedDownloads (t.files()) == 0; }));
     const int requests = t.store.downloadRequests();
 
     t.tab->confirmDownloadOverwrite ("mix.wav");
