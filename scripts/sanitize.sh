@@ -4,7 +4,8 @@
 #   scripts/sanitize.sh tsan   ThreadSanitizer
 #   scripts/sanitize.sh asan soak [N]   builds only the soak and runs `soak --cycles N` and
 #                                       `soak --quellis --cycles N` (default 100) under the sanitiser
-# Each kind builds into its own folder (SANITIZE_BUILD_DIR, default build-asan / build-tsan).
+# Each kind builds into its own folder (SANITIZE_BUILD_DIR, default build-asan / build-tsan); asan
+# pointed at the fuzz build's folder (build-fuzz) reuses that build instead.
 # The tests run are the session, stream, file-store (with the track-source manager), Quellis and
 # end-to-end tests; the panel and widget tests stay out. They drive components on the message
 # thread, while the core's threads are exercised by the tests above, and under ThreadSanitizer
@@ -34,10 +35,16 @@ tests=(session_tests stream_tests files_tests quellis_tests quellis_e2e_tests)
 # -O1 with line tables only: the sanitisers' own advice, and a cheaper compile than -O2 -g.
 # Assertions stay on.
 opt="-O1 -gline-tables-only"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags"
+if [ "$kind" = asan ] && grep -q '^FERROLUX_FUZZ:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; then
+    # A fuzz build (scripts/fuzz.sh) compiles our code under the same two sanitisers and builds
+    # the core's tests under them too: reuse it as it is (CI does, to compile everything once).
+    echo "$kind: reusing the fuzz build in $build_dir"
+else
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags"
+fi
 cmake --build "$build_dir" -j "$jobs" --target "${tests[@]}"
 
 supp="$root/scripts/sanitizers"

@@ -553,10 +553,21 @@ TEST (QuellisLink, aPeerThatStopsReadingNeverHoldsTheCallersAndIsDroppedAndRedia
     EXPECT_TRUE (dropped);
     EXPECT_EQ (fixture.log.countStartingWith (" disconnected"), dropped ? 1 : 0);
 
-    // Redialled, the new link registers the current name and channel count.
-    ASSERT_TRUE (pumpUntil ([&] { const auto r = fixture.listener.getRegistrations();
-                                  return ! r.empty() && r.back().connection == 2; }, 5000));
-    const auto registration = fixture.listener.getRegistrations().back();
+    // Redialled, the new link registers the current name and channel count. The dropped link's
+    // unread bytes may still reach the listener after that, so its registrations are skipped.
+    const auto onSecondLink = [&]
+    {
+        std::optional<TestSourceListener::Registration> latest;
+
+        for (const auto& r : fixture.listener.getRegistrations())
+            if (r.connection == 2)
+                latest = r;
+
+        return latest;
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return onSecondLink().has_value(); }, 5000));
+    const auto registration = *onSecondLink();
     EXPECT_EQ (registration.name, "Typed Name");
     EXPECT_EQ (registration.numChannels, 1);
 }
