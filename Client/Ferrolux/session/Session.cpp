@@ -123,14 +123,24 @@ Session::~Session()
     abortConnects();
     pool.removeAllJobs (true, SessionConst::poolShutdownMs);
 
+    // The link goes first, so that nothing running on the session thread can stay blocked on the
+    // socket; then the thread is waited for until its current piece of work ends. A thread ended
+    // by force in the middle of a tick or a reset would leave its locks held and its state torn.
+    FramedConnection::disconnect (-1, juce::InterprocessConnection::Notify::no);
     workGuard.reset();
     io.stop();
-    sessionThread->stopThread (SessionConst::sessionThreadStopMs);
+    sessionThread->signalThreadShouldExit();
+
+    if (! sessionThread->waitForThreadToExit (SessionConst::sessionThreadStopMs))
+    {
+        juce::Logger::writeToLog (" session thread still busy at shut-down, waiting for it");
+        sessionThread->waitForThreadToExit (-1);
+    }
+
     sourceMgr.reset();
     clearCaptures();
     cfsMgr.reset();   // stops a running upload; nothing on the session thread needs it now
 
-    FramedConnection::disconnect (-1, juce::InterprocessConnection::Notify::no);
     sender->stop();
 
     if (liveRack.isValid())

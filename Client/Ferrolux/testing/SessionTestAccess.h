@@ -29,6 +29,9 @@ public:
         future.wait();
     }
 
+    /** Queues f on the "Session" thread without waiting for it. */
+    void postToSessionThread (std::function<void()> f) { session.post (std::move (f)); }
+
     bool readOnSessionThread (const std::function<bool()>& f)
     {
         bool result = false;

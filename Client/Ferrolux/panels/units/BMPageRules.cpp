@@ -33,7 +33,7 @@ juce::String BMPageRules::percentText (double value)
     if (! (std::isfinite (value) && std::abs (value) < 1.0e9))
         return {};
 
-    const auto p = (int) value * 5;
+    const auto p = (juce::int64) value * 5;   // the bound above keeps this well inside 64 bits
 
     if (p == 0)
         return "MIN";

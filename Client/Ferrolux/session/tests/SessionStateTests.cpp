@@ -1,6 +1,10 @@
 // The plug-in state: "Ferrolux" with parameters, "settings" and the live "rack" kept on restore.
 
 #include "testing/SessionTestSupport.h"
+#include "testing/SessionFixture.h"
+#include "testing/SessionTestAccess.h"
+
+#include <future>
 
 using namespace sessiontest;
 
@@ -214,4 +218,26 @@ TEST_F (StateTest, LogToFileFollowsTheSettings)
     juce::Logger::writeToLog (" second line");
     session.getLogger().flush();
     EXPECT_FALSE (logFile.loadFileAsString().contains ("second line"));
+}
+
+//==============================================================================
+TEST (SessionShutdown, destroyingTheProcessorWaitsForTheWorkRunningOnTheSessionThread)
+{
+    // The work outlasts the shut-down's first wait; it must still end on its own, not be cut off
+    // with its locks held.
+    auto fixture = std::make_unique<SessionFixture>();
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    auto started = std::make_shared<std::promise<void>>();
+    auto startedFuture = started->get_future();
+
+    SessionTestAccess (fixture->session()).postToSessionThread ([finished, started]
+    {
+        started->set_value();
+        juce::Thread::sleep (SessionConst::sessionThreadStopMs + 500);
+        finished->store (true);
+    });
+
+    startedFuture.wait();
+    fixture.reset();
+    EXPECT_TRUE (finished->load());
 }
