@@ -42,6 +42,20 @@
 using Access = SessionStreamTestAccess;
 using Msg = ClientAudio::msg_base;
 
+#if defined (__SANITIZE_ADDRESS__)
+ #define FERROLUX_SOAK_ASAN 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define FERROLUX_SOAK_ASAN 1
+ #endif
+#endif
+
+#ifdef FERROLUX_SOAK_ASAN
+static constexpr bool builtWithAddressSanitizer = true;
+#else
+static constexpr bool builtWithAddressSanitizer = false;
+#endif
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -317,8 +331,8 @@ namespace
         juce::String note;
     };
 
-    enum class Drop { midStream, midFrame, duringGrant, duringDownload, duringUpload };
-    constexpr unsigned numDropKinds = 5;
+    enum class Drop { midStream, midFrame, duringGrant, duringDownload, duringUpload, none };
+    constexpr unsigned numDropKinds = 5;   // the random ones; none ends the run
 
     const char* dropName (Drop d)
     {
@@ -327,6 +341,7 @@ namespace
             case Drop::midStream:       return "mid-stream";
             case Drop::midFrame:        return "mid-frame";
             case Drop::duringGrant:     return "during grant";
+            case Drop::none:            return "reconnect";
             case Drop::duringDownload:  return "mid-download";
             case Drop::duringUpload:    return "mid-upload";
         }
@@ -513,7 +528,8 @@ namespace
             return {};
         }
 
-        // What the connection tab hears: the job's start, and after the drop its end.
+        // What the connection tab hears: the job's start, and after the drop its end. A job cut off
+        // before a session tick saw it was never announced, and then no end is owed either.
         const auto lastJobEdge = [&]
         {
             const auto& texts = rig.sessionActions.texts;
@@ -526,7 +542,7 @@ namespace
         };
 
         if (! sessiontest::pumpUntil ([&] { return ! files.hasUploadJob() && ! s.isServerJobActive() && ! threadNamed ("Upload")
-                                                   && lastJobEdge() == SessionText::processingStop; }, 10000))
+                                                   && lastJobEdge() != SessionText::processingStart; }, 10000))
             return juce::String ("after the drop: ") + (threadNamed ("Upload") ? "the upload thread still runs"
                                                         : files.hasUploadJob() || s.isServerJobActive() ? "the upload job still holds the stream"
                                                         : "the connection tab was not told that the job ended");
@@ -642,6 +658,10 @@ namespace
 
         if (onStreaming != nullptr)
             onStreaming();
+
+        // After the last drop: connected and exact again, and the run ends here.
+        if (drop == Drop::none)
+            return r;
 
         // A few more blocks, so the drop lands while packets go both ways.
         for (int i = (int) (rng() % 8); i > 0; --i, timeline += block)
@@ -833,7 +853,20 @@ namespace
 
                 if (! sessiontest::pumpUntil ([&] { return pipe.getEnd() >= timeline + block; }, 10000))
                 {
-                    r.failure << rig.names[k] << " stopped arriving at " << timeline;
+                    r.failure << rig.names[k] << " stopped arriving at " << timeline << " (its pipeline ends at " << pipe.getEnd()
+                              << "; connected:";
+
+                    for (const auto& source : rig.sources().getConnectedSources())
+                        r.failure << " \"" << source.name << "\"" << (source.pipeline == pipes[k] ? " (this one)" : "")
+                                  << " ending at " << (source.pipeline != nullptr ? source.pipeline->getEnd() : -1);
+
+                    r.failure << "; tracks:";
+
+                    for (const auto& track : rig.tracks)
+                        r.failure << (track->connected.load() ? " connected" : " not connected") << " with "
+                                  << track->getQueuedSamples (0) << " queued";
+
+                    r.failure << ")";
                     return r;
                 }
 
@@ -882,6 +915,7 @@ int main (int argc, char** argv)
     int threadsAtStart = 0, descriptorsAtStart = 0, threadsAtEnd = 0, descriptorsAtEnd = 0;
     std::mt19937 rng (seed);
     int passed = 0, reconnects = 0, transfersCut = 0, transfersRetried = 0;
+    bool finalReconnectOk = true;
     int64_t checked = 0;
     size_t residentAt10 = 0, residentAtEnd = 0;
 
@@ -892,13 +926,20 @@ int main (int argc, char** argv)
         checked += r.checked;
         transfersCut += r.transfersCut;
         transfersRetried += r.transfersRetried;
-        reconnects += c > 1 && r.connected ? 1 : 0;
-        passed += r.failure.isEmpty() ? 1 : 0;
+        // Every Quellis cycle closes the listener the tracks were registered with; a Ferrolux cycle
+        // connects first, so its first connect is no reconnect, and the run ends with one more.
+        reconnects += (quellis || c > 1) && r.connected ? 1 : 0;
+
+        if (c <= cycles)
+            passed += r.failure.isEmpty() ? 1 : 0;
+        else
+            finalReconnectOk = r.failure.isEmpty();
 
         if (c == std::min (10, cycles))
             residentAt10 = residentBytes();
 
-        residentAtEnd = residentBytes();
+        if (c <= cycles)
+            residentAtEnd = residentBytes();
         std::printf ("cycle %3d  %-12s  %s  %8lld samples checked  %6.0f ms  RSS %.1f MiB%s%s\n", c, what,
                      r.failure.isEmpty() ? "exact" : "FAIL ", (long long) r.checked,
                      juce::Time::getMillisecondCounterHiRes() - began, residentAtEnd / 1048576.0,
@@ -960,6 +1001,11 @@ int main (int argc, char** argv)
                 sessiontest::pumpUntil ([&] { return rig.session().getConnectionState() == 0 && ! rig.session().isConnected(); }, 10000);
             }
         }
+
+        // The last drop is followed by a reconnect too: connected, streaming exactly, and any
+        // transfer it cut off run again.
+        const auto began = juce::Time::getMillisecondCounterHiRes();
+        report (cycles + 1, dropName (Drop::none), runCycle (rig, rng, in, Drop::none, timeline, retries, nullptr), began);
     }
 
     // The rig is gone: its sockets must be too.
@@ -978,7 +1024,10 @@ int main (int argc, char** argv)
                  threadsAtStart, threadsAtEnd, descriptorsAtStart, descriptorsAtEnd,
                  threadsBefore, threadsAfter, descriptorsBefore, descriptorsAfter);
 
-    const auto growthOk = cycles <= 10 || (double) residentAtEnd - (double) residentAt10 < 16.0 * 1048576.0;
-    return passed == cycles && growthOk && threadsAtEnd == threadsAtStart && descriptorsAtEnd == descriptorsAtStart
+    // AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so resident memory
+    // says nothing about leaks there; its leak check at exit does.
+    const bool judgeGrowth = ! builtWithAddressSanitizer;
+    const auto growthOk = ! judgeGrowth || cycles <= 10 || (double) residentAtEnd - (double) residentAt10 < 16.0 * 1048576.0;
+    return passed == cycles && finalReconnectOk && growthOk && threadsAtEnd == threadsAtStart && descriptorsAtEnd == descriptorsAtStart
                    && descriptorsAfter == descriptorsBefore ? 0 : 1;
 }

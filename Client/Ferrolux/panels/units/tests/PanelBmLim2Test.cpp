@@ -679,7 +679,8 @@ TEST (BmLim2Pages, aStoredStateReachesThePagesAndSkipsWhatAddressesNoControl)
 TEST (BmLim2Pages, readOutsShowTheUnitsTerms)
 {
     using namespace BMPageRules;
-    const std::pair<double, const char*> percents[] = { { 0, "MIN" }, { 1, "5 %" }, { 19, "95 %" }, { 20, "MAX" }, { 7.9, "35 %" } };
+    const std::pair<double, const char*> percents[] = { { 0, "MIN" }, { 1, "5 %" }, { 19, "95 %" }, { 20, "MAX" }, { 7.9, "35 %" },
+                                                        { 5.0e8, "2500000000 %" }, { -1.0, "-5 %" }, { 1.0e9, "" } };
 
     for (const auto& [v, text] : percents)
         EXPECT_EQ (percentText (v), text) << v;
