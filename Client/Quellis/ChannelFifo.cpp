@@ -26,7 +26,19 @@ bool ChannelFifo::push (const float* source, int numSamples, std::int64_t positi
         fill += capacity;
 
     if (capacity - fill - 1 < numSamples)
+    {
+        droppedSinceLastPush = true;
         return false;
+    }
+
+    // Queued samples are numbered by counting on from the run's first stamp, so after a dropped
+    // block a later one may join a non-empty ring only where it really continues it; otherwise
+    // it waits (is dropped too) until the ring has drained and it can carry its own position.
+    if (droppedSinceLastPush && fill != 0 && (position == noStamp || position != continuesAt))
+        return false;
+
+    droppedSinceLastPush = false;
+    continuesAt = position != noStamp ? position + numSamples : noStamp;
 
     // The stamp goes out before the samples are published, so a drain that sees the samples
     // also sees their stamp.

@@ -32,6 +32,8 @@ public:
 
     /** Audio thread. Appends a block, or drops it whole when it does not fit (returns false).
         The position is kept only when the ring is empty; pass noStamp when the host gives none.
+        After a dropped block, blocks join a non-empty ring only where their position continues
+        the queued run; the others are dropped until the ring has drained.
     */
     bool push (const float* source, int numSamples, std::int64_t position) noexcept;
 
@@ -76,6 +78,11 @@ private:
     std::vector<float> samples;
     std::atomic<std::int64_t> pendingStart{ noStamp };
     std::int64_t nextSampleNumber = 0;
+
+    // Audio thread: a block was dropped, and where the next block must start to continue the
+    // queued run without a gap.
+    bool droppedSinceLastPush = false;
+    std::int64_t continuesAt = noStamp;
 };
 
 template <typename Sink, typename AfterFill>

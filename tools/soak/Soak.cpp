@@ -818,11 +818,20 @@ namespace
         }
 
         std::shared_ptr<SourcePipeline> pipes[2];
+        const auto reopened = std::chrono::steady_clock::now();
+        int64_t blocksSinceReopen = 0;
 
         if (! sessiontest::pumpUntil ([&]
               {
-                  rig.runTracks (timeline);
-                  timeline += block;
+                  // The host plays on at its own pace, a block per block time, however often this
+                  // is asked.
+                  if (std::chrono::steady_clock::now() - reopened >= blocksSinceReopen * blockTime)
+                  {
+                      rig.runTracks (timeline);
+                      timeline += block;
+                      ++blocksSinceReopen;
+                  }
+
                   pipes[0] = rig.pipelineOf (rig.names[0]);
                   pipes[1] = rig.pipelineOf (rig.names[1]);
                   return pipes[0] != nullptr && pipes[1] != nullptr;

@@ -132,6 +132,44 @@ TEST (ChannelFifo, dropsABlockThatDoesNotFitWholeAndKeepsSamplesInOrderAcrossThe
     }
 }
 
+// Samples in the ring are numbered by counting on from the run's stamp: after a block was dropped
+// for want of room, a later block must not be counted on as if the dropped one had never been.
+TEST (ChannelFifo, afterADroppedBlockOnlyAContinuingBlockJoinsTheQueuedRun)
+{
+    struct Case { const char* name; std::int64_t nextPosition; bool joins; };
+    const Case cases[] = {
+        { "the next block of the timeline, after the gap", 10, false },
+        { "no position from the host", none, false },
+        { "the dropped block again, at its own place", 6, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ChannelFifo fifo (10); // holds 9
+        const auto a = ramp (6, 0.0f);
+        const auto b = ramp (4, 6.0f);
+        const auto next = ramp (3, (float) (c.nextPosition == none ? 6 : c.nextPosition));
+
+        ASSERT_TRUE (fifo.push (a.data(), 6, 0));
+        ASSERT_FALSE (fifo.push (b.data(), 4, 6));
+        EXPECT_EQ (fifo.push (next.data(), 3, c.nextPosition), c.joins);
+
+        auto run = drainAll (fifo);
+        ASSERT_TRUE (run.has_value());
+        EXPECT_EQ (run->firstSample, 0);
+        EXPECT_EQ ((int) run->samples.size(), c.joins ? 9 : 6);
+
+        // Once the ring has drained, the timeline's next block carries its own position.
+        const auto later = ramp (4, 13.0f);
+        ASSERT_TRUE (fifo.push (later.data(), 4, 13));
+        run = drainAll (fifo);
+        ASSERT_TRUE (run.has_value());
+        EXPECT_EQ (run->firstSample, 13);
+        EXPECT_EQ (run->samples, later);
+    }
+}
+
 // A block stamped while the sending thread is between reading the fill and taking the stamp must
 // still be numbered by its own stamp, and the stamp must never land on later samples.
 TEST (ChannelFifo, aBlockPushedInTheMiddleOfADrainKeepsItsOwnStamp)
