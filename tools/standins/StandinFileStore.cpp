@@ -694,6 +694,12 @@ int64_t StandinFileStore::incomingSamples (const juce::String& path) const
 }
 
 //==============================================================================
+void StandinFileStore::forgetTransfers()
+{
+    const juce::ScopedLock sl (lock);
+    incoming.clear();
+}
+
 void attachFileStore (StandinServer& server, StandinFileStore& store)
 {
     using Msg = ClientAudio::msg_base;
@@ -705,6 +711,7 @@ void attachFileStore (StandinServer& server, StandinFileStore& store)
 
     server.setAfterGrant ([&store] (StandinServer&)
     {
+        store.forgetTransfers();
         store.sendStatus();
         store.sendAllPeaks();
     });

@@ -52,6 +52,10 @@ public:
     /** Handles one client message (file commands and data, tree edits, bounce requests). */
     void handle (const ClientAudio::msg_base& msg);
 
+    /** Transfer ids are numbered per link: a new link forgets the uploads of the last one,
+        finished or not, as a server does when a client goes. */
+    void forgetTransfers();
+
     void sendStatus();
     void sendPeaks (const juce::String& path);
     void sendAllPeaks();
