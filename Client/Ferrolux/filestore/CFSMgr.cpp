@@ -882,7 +882,7 @@ void CFSMgr::handleStatus (const std::string& document)
 
     const auto text = juce::String::fromUTF8 (document.data(), (int) document.size());
 
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    if (hasXmlDeclarations (text))
     {
         writeLog (" cfs mgr, file list refused: it declares a document type");
         return;
