@@ -103,6 +103,7 @@ struct FramedConnection::Impl
     std::mutex writeMutex;
     std::mutex stateMutex;
     std::mutex connectMutex;
+    std::mutex readerStartMutex;   // held while the reader's thread object and id are stored
     std::atomic<bool> notifyOnLoss { true };
     std::atomic<bool> stopping { false };
     std::atomic<bool> readerRunning { false };
@@ -211,8 +212,17 @@ void FramedConnection::startReader()
     impl->readerDone.reset();
     impl->readerRunning = true;
     connected = true;
+
+    // The reader waits until its thread object and id are stored: a link that fails at once
+    // would otherwise report its loss, and its owner join or delete it, while they were still
+    // being written here.
+    const std::lock_guard<std::mutex> started (impl->readerStartMutex);
     impl->reader = std::thread ([this]
     {
+        {
+            const std::lock_guard<std::mutex> wait (impl->readerStartMutex);
+        }
+
         juce::Thread::setCurrentThreadName ("Link reader");
         readerLoop();
     });
