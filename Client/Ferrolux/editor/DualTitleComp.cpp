@@ -165,20 +165,8 @@ void DualTitleComp::savePanelState (juce::XmlElement* parent)
     dual->setAttribute ("link", linkChooser.getSelectedId());
     dual->setAttribute ("mid_side", midSideChooser.getSelectedId());
 
-    for (const auto& [p, u] : { std::pair (leftPanel, leftUnit), std::pair (rightPanel, rightUnit) })
-    {
-        auto* single = dual->createNewChildElement ("Single");
-
-        if (p != nullptr)
-        {
-            p->saveEquipState (*single);
-        }
-        else if (u != nullptr)
-        {
-            single->setAttribute ("name", u->getName());
-            single->setAttribute ("id", u->equipId);
-        }
-    }
+    addSingleState (*dual, leftPanel.get(), leftUnit.get());
+    addSingleState (*dual, rightPanel.get(), rightUnit.get());
 }
 
 void DualTitleComp::loadPanelState (juce::XmlElement* element)

@@ -71,17 +71,7 @@ void SingleTitleComp::savePanelState (juce::XmlElement* parent)
     if (parent == nullptr)
         return;
 
-    auto* single = parent->createNewChildElement ("Single");
-
-    if (panel != nullptr)
-    {
-        panel->saveEquipState (*single);
-    }
-    else if (unit != nullptr)
-    {
-        single->setAttribute ("name", unit->getName());
-        single->setAttribute ("id", unit->equipId);
-    }
+    addSingleState (*parent, panel.get(), unit.get());
 }
 
 void SingleTitleComp::loadPanelState (juce::XmlElement* element)

@@ -188,6 +188,21 @@ juce::String TitleComp::shortTitle (const juce::String& longName)
     return cut < 0 ? longName : longName.substring (0, cut);
 }
 
+void TitleComp::addSingleState (juce::XmlElement& parent, EquipComp* unitPanel, const Equip* unit)
+{
+    auto* single = parent.createNewChildElement ("Single");
+
+    if (unitPanel != nullptr)
+    {
+        unitPanel->saveEquipState (*single);
+    }
+    else if (unit != nullptr)
+    {
+        single->setAttribute ("name", unit->getName());
+        single->setAttribute ("id", unit->equipId);
+    }
+}
+
 juce::ValueTree TitleComp::position() const
 {
     return rackTree.isValid() ? rackTree.getChild (slotIndex) : juce::ValueTree();

@@ -127,6 +127,10 @@ protected:
     /** Rack position slotIndex, or an invalid tree. */
     juce::ValueTree position() const;
 
+    /** Appends one unit's "Single" element: its panel's state, or without a panel the unit's
+        name and id. */
+    static void addSingleState (juce::XmlElement& parent, EquipComp* unitPanel, const Equip* unit);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TitleComp)
 };

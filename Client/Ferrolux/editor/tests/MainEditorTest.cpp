@@ -273,7 +273,9 @@ TEST (MainEditorStates, serverConnectedEndsOnTheEditorsTabEvenWhenTheTourMovesOn
         EXPECT_EQ (rig.enabledTabs(), allTabs);
 
         if (c.tourOnStepFive)
+        {
             EXPECT_EQ (editor.wizard.getCurrentStep(), 5);   // the tour went on to step 6 by itself
+        }
 
         rig.poll();
         EXPECT_EQ (editor.playButton.isVisible(), c.standalone);

@@ -23,34 +23,6 @@ namespace
 {
     constexpr int none = 1, absolute = 2, relative = 3;
 
-    struct Setting
-    {
-        int index;
-        double value;
-    };
-
-    /** Controls are named by parameter index. The panel gets the settings, then the link mode,
-        then one control moves; afterwards the listed controls hold their values and every
-        other control is where it was before the move. */
-    struct LinkCase
-    {
-        const char* what;
-        Builder build;
-        std::vector<Setting> before;
-        int mode;
-        Setting move;
-        std::vector<Setting> after;
-    };
-
-    int rowOf (const PanelWidgets& widgets, int parameterIndex)
-    {
-        for (int row = 0; row < widgets.getNumRows(); ++row)
-            if (widgets.getWidget (row) == widgets.getControlForIndex (parameterIndex))
-                return row;
-
-        return -1;
-    }
-
     const std::vector<LinkCase>& linkCases()
     {
         static const std::vector<LinkCase> cases {
@@ -125,29 +97,5 @@ namespace
 TEST (PanelLinkPairs, eachPanelLinksExactlyItsPairsInTheChosenMode)
 {
     for (const auto& c : linkCases())
-    {
-        SCOPED_TRACE (c.what);
-        SessionFixture fixture;
-        auto built = c.build (fixture, { 0.0, 0.0 });
-        auto& widgets = *built.widgets;
-
-        for (const auto& s : c.before)
-            moveTo (widgets.getControlForIndex (s.index), s.value);
-
-        built.panel->setLinkMode (c.mode);
-        settle();
-        auto expected = snapshot (widgets);
-
-        moveTo (widgets.getControlForIndex (c.move.index), c.move.value);
-        settle();
-        expected[(size_t) rowOf (widgets, c.move.index)] = c.move.value;
-
-        for (const auto& s : c.after)
-            expected[(size_t) rowOf (widgets, s.index)] = s.value;
-
-        const auto shown = snapshot (widgets);
-
-        for (size_t row = 0; row < shown.size(); ++row)
-            EXPECT_NEAR (shown[row], expected[row], 1.0e-6) << "row " << row;
-    }
+        checkLinkCase (c, { 0.0, 0.0 });
 }

@@ -203,8 +203,12 @@ TEST (SecondRunLamps, maagKFilledLampsStartLitAndFollowMetersZeroToFour)
 
     // The five fixed lamps never light.
     for (int r = 0; r < panel->widgets.getNumRows(); ++r)
+    {
         if (auto* c = std::get_if<PanelControl> (panel->widgets.getRow (r)); c != nullptr && c->kind == PanelWidgetKind::led)
+        {
             EXPECT_FALSE (dynamic_cast<LED*> (panel->widgets.getWidget (r))->getState());
+        }
+    }
 }
 
 TEST (SecondRunLamps, over3706ShowsTheMetersItIsBuiltWith)

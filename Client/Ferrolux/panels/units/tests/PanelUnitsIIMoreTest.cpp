@@ -44,15 +44,6 @@ namespace
         return frames;
     }
 
-    int rowOf (const PanelWidgets& widgets, int parameterIndex)
-    {
-        for (int row = 0; row < widgets.getNumRows(); ++row)
-            if (widgets.getWidget (row) == widgets.getControlForIndex (parameterIndex))
-                return row;
-
-        return -1;
-    }
-
     /** A panel on the real catalogue with the SET_CONTROLs of its building already sent. */
     struct Fixture
     {
@@ -316,16 +307,7 @@ TEST (PanelsIIMore, bin603mEchoAndRecAreOneFixedRadioGroup)
 
 TEST (PanelsIIMore, leftRightPairsLinkInAbsoluteAndRelativeModes)
 {
-    struct Setting { int index; double value; };
-    const struct
-    {
-        const char* what;
-        Builder build;
-        std::vector<Setting> before;
-        int mode;
-        Setting move;
-        std::vector<Setting> after;
-    } cases[] = {
+    const LinkCase cases[] = {
         { "CHAND_CB absolute: Bass Gain L takes Bass Gain R along", builder<CHAND_CB> ("CHAND_CB_1", "CHAND_CB"), {}, absolute, { 4, 15.0 }, { { 22, 15.0 } } },
         { "CHAND_CB absolute: Output R takes Output L along", builder<CHAND_CB> ("CHAND_CB_1", "CHAND_CB"), {}, absolute, { 20, 3.0 }, { { 16, 3.0 } } },
         { "CHAND_CB absolute: In R switches In L", builder<CHAND_CB> ("CHAND_CB_1", "CHAND_CB"), {}, absolute, { 18, 0.0 }, { { 17, 0.0 } } },
@@ -342,30 +324,7 @@ TEST (PanelsIIMore, leftRightPairsLinkInAbsoluteAndRelativeModes)
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        SessionFixture fixture;
-        auto built = c.build (fixture, { 0.0 });
-        auto& widgets = *built.widgets;
-
-        for (const auto& s : c.before)
-            moveTo (widgets.getControlForIndex (s.index), s.value);
-
-        built.panel->setLinkMode (c.mode);
-        settle();
-        auto expected = snapshot (widgets);
-        moveTo (widgets.getControlForIndex (c.move.index), c.move.value);
-        settle();
-        expected[(size_t) rowOf (widgets, c.move.index)] = c.move.value;
-
-        for (const auto& s : c.after)
-            expected[(size_t) rowOf (widgets, s.index)] = s.value;
-
-        const auto shown = snapshot (widgets);
-
-        for (size_t row = 0; row < shown.size(); ++row)
-            EXPECT_NEAR (shown[row], expected[row], 1.0e-6) << "row " << row;
-    }
+        checkLinkCase (c, { 0.0 });
 }
 
 TEST (PanelsIIMore, onlyTheTwoChannelPanelsDeclarePairsAndEachPairIsLeftFirst)

@@ -3,6 +3,8 @@
 #include "panels/framework/tests/TestFixtures.h"
 #include "panels/units/tests/PanelTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace unitpanels
 {
     double valueOf (const juce::Component* widget)
@@ -43,5 +45,41 @@ namespace unitpanels
     void settle()
     {
         pumpMessages (1);
+    }
+
+    int rowOf (const PanelWidgets& widgets, int parameterIndex)
+    {
+        for (int row = 0; row < widgets.getNumRows(); ++row)
+            if (widgets.getWidget (row) == widgets.getControlForIndex (parameterIndex))
+                return row;
+
+        return -1;
+    }
+
+    void checkLinkCase (const LinkCase& c, const std::vector<double>& meterValues)
+    {
+        SCOPED_TRACE (c.what);
+        SessionFixture fixture;
+        auto built = c.build (fixture, meterValues);
+        auto& widgets = *built.widgets;
+
+        for (const auto& s : c.before)
+            moveTo (widgets.getControlForIndex (s.index), s.value);
+
+        built.panel->setLinkMode (c.mode);
+        settle();
+        auto expected = snapshot (widgets);
+
+        moveTo (widgets.getControlForIndex (c.move.index), c.move.value);
+        settle();
+        expected[(size_t) rowOf (widgets, c.move.index)] = c.move.value;
+
+        for (const auto& s : c.after)
+            expected[(size_t) rowOf (widgets, s.index)] = s.value;
+
+        const auto shown = snapshot (widgets);
+
+        for (size_t row = 0; row < shown.size(); ++row)
+            EXPECT_NEAR (shown[row], expected[row], 1.0e-6) << "row " << row;
     }
 }

@@ -61,4 +61,29 @@ namespace unitpanels
 
     /** Lets pending async notifications run. */
     void settle();
+
+    /** The row of the control bound to a parameter index, or -1. */
+    int rowOf (const PanelWidgets& widgets, int parameterIndex);
+
+    struct Setting
+    {
+        int index;
+        double value;
+    };
+
+    /** Controls are named by parameter index. The panel gets the settings, then the link mode,
+        then one control moves; afterwards the listed controls hold their values and every
+        other control is where it was before the move. */
+    struct LinkCase
+    {
+        const char* what;
+        Builder build;
+        std::vector<Setting> before;
+        int mode;
+        Setting move;
+        std::vector<Setting> after;
+    };
+
+    /** Builds the case's panel with the given meter values and checks it (gtest expectations). */
+    void checkLinkCase (const LinkCase& c, const std::vector<double>& meterValues);
 }
