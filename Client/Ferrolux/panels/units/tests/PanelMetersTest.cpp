@@ -25,30 +25,8 @@
 
 using namespace unitpanels;
 
-namespace
-{
-    std::vector<int> framesOf (const PanelWidgets& widgets)
-    {
-        std::vector<int> frames;
-
-        for (int k = 0; widgets.getMeter (k) != nullptr; ++k)
-            frames.push_back (widgets.getMeter (k)->getCurrentFrame());
-
-        return frames;
-    }
-
-    /** The record holds the values when the panel is built; the frames show right after
-        construction and after the first refresh. */
-    struct MeterCase
-    {
-        const char* what;
-        Builder build;
-        std::vector<double> values;
-        std::vector<int> atBuild;
-        std::vector<int> afterRefresh;
-    };
-}
-
+// The record holds the values when the panel is built; the frames show right after
+// construction and after the first refresh.
 TEST (PanelMeters, levelNeedlesShowTheirValuesAtBuildOrFromTheFirstRefresh)
 {
     const MeterCase cases[] = {
@@ -75,15 +53,7 @@ TEST (PanelMeters, levelNeedlesShowTheirValuesAtBuildOrFromTheFirstRefresh)
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        SessionFixture fixture;
-        auto built = c.build (fixture, c.values);
-        EXPECT_EQ (framesOf (*built.widgets), c.atBuild);
-
-        built.panel->refreshMeters();
-        EXPECT_EQ (framesOf (*built.widgets), c.afterRefresh);
-    }
+        checkMeterCase (c);
 }
 
 TEST (PanelMeters, sslFusionBarsShowTheirMasksAndItsLampsGlowFromTheFirstRefresh)

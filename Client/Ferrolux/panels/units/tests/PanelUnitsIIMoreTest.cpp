@@ -34,16 +34,6 @@ namespace
     constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
     constexpr int none = 1, absolute = 2, relative = 3;
 
-    std::vector<int> framesOf (const PanelWidgets& widgets)
-    {
-        std::vector<int> frames;
-
-        for (int k = 0; widgets.getMeter (k) != nullptr; ++k)
-            frames.push_back (widgets.getMeter (k)->getCurrentFrame());
-
-        return frames;
-    }
-
     /** A panel on the real catalogue with the SET_CONTROLs of its building already sent. */
     struct Fixture
     {
@@ -85,14 +75,7 @@ namespace
 
 TEST (PanelsIIMore, metersShowTheirRulesAtBuildOrFromTheFirstRefresh)
 {
-    const struct
-    {
-        const char* what;
-        Builder build;
-        std::vector<double> values;
-        std::vector<int> atBuild;
-        std::vector<int> afterRefresh;
-    } cases[] = {
+    const MeterCase cases[] = {
         { "AS_ECOMP shows its needle at once: 0.5 is 44.5, away from zero", builder<AS_ECOMP> ("AS_ECOMP_1", "AS_ECOMP"), { 0.5 }, { 45 }, { 45 } },
         { "AS_ECOMP: 0.0056 stays at frame 0", builder<AS_ECOMP> ("AS_ECOMP_1", "AS_ECOMP"), { 0.0056 }, { 0 }, { 0 } },
         { "AS_ECOMP: 0.0057 reaches frame 1", builder<AS_ECOMP> ("AS_ECOMP_1", "AS_ECOMP"), { 0.0057 }, { 1 }, { 1 } },
@@ -118,14 +101,7 @@ TEST (PanelsIIMore, metersShowTheirRulesAtBuildOrFromTheFirstRefresh)
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        SessionFixture fixture;
-        auto built = c.build (fixture, c.values);
-        EXPECT_EQ (framesOf (*built.widgets), c.atBuild);
-        built.panel->refreshMeters();
-        EXPECT_EQ (framesOf (*built.widgets), c.afterRefresh);
-    }
+        checkMeterCase (c);
 }
 
 TEST (PanelsIIMore, rndOpfetLampsShowTheSwitchCombinationWhicheverWayItIsSet)

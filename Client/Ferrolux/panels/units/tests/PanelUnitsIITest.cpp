@@ -33,25 +33,6 @@ namespace
 {
     constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
     constexpr double twoTo32 = 4294967296.0;
-
-    std::vector<int> framesOf (const PanelWidgets& widgets)
-    {
-        std::vector<int> frames;
-
-        for (int k = 0; widgets.getMeter (k) != nullptr; ++k)
-            frames.push_back (widgets.getMeter (k)->getCurrentFrame());
-
-        return frames;
-    }
-
-    struct MeterCase
-    {
-        const char* what;
-        Builder build;
-        std::vector<double> values;
-        std::vector<int> atBuild;
-        std::vector<int> afterRefresh;
-    };
 }
 
 TEST (PanelsII, metersShowTheirRulesAtBuildOrFromTheFirstRefresh)
@@ -80,15 +61,7 @@ TEST (PanelsII, metersShowTheirRulesAtBuildOrFromTheFirstRefresh)
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        SessionFixture fixture;
-        auto built = c.build (fixture, c.values);
-        EXPECT_EQ (framesOf (*built.widgets), c.atBuild);
-
-        built.panel->refreshMeters();
-        EXPECT_EQ (framesOf (*built.widgets), c.afterRefresh);
-    }
+        checkMeterCase (c);
 }
 
 TEST (PanelsII, rndMbtLampsFollowColoursAndLevelsAndItsSegmentMetersShowAtOnce)

@@ -1,5 +1,6 @@
 #include "panels/units/tests/UnitPanelSupport.h"
 
+#include "panels/framework/Indicator.h"
 #include "panels/framework/tests/TestFixtures.h"
 #include "panels/units/tests/PanelTestSupport.h"
 
@@ -81,5 +82,26 @@ namespace unitpanels
 
         for (size_t row = 0; row < shown.size(); ++row)
             EXPECT_NEAR (shown[row], expected[row], 1.0e-6) << "row " << row;
+    }
+
+    std::vector<int> framesOf (const PanelWidgets& widgets)
+    {
+        std::vector<int> frames;
+
+        for (int k = 0; widgets.getMeter (k) != nullptr; ++k)
+            frames.push_back (widgets.getMeter (k)->getCurrentFrame());
+
+        return frames;
+    }
+
+    void checkMeterCase (const MeterCase& c)
+    {
+        SCOPED_TRACE (c.what);
+        SessionFixture fixture;
+        auto built = c.build (fixture, c.values);
+        EXPECT_EQ (framesOf (*built.widgets), c.atBuild);
+
+        built.panel->refreshMeters();
+        EXPECT_EQ (framesOf (*built.widgets), c.afterRefresh);
     }
 }

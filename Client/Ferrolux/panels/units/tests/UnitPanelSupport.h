@@ -86,4 +86,20 @@ namespace unitpanels
 
     /** Builds the case's panel with the given meter values and checks it (gtest expectations). */
     void checkLinkCase (const LinkCase& c, const std::vector<double>& meterValues);
+
+    /** Every meter's current frame, in meter order. */
+    std::vector<int> framesOf (const PanelWidgets& widgets);
+
+    /** A panel built with the given meter values shows atBuild, and after one refresh
+        afterRefresh. */
+    struct MeterCase
+    {
+        const char* what;
+        Builder build;
+        std::vector<double> values;
+        std::vector<int> atBuild;
+        std::vector<int> afterRefresh;
+    };
+
+    void checkMeterCase (const MeterCase& c);
 }
