@@ -145,41 +145,6 @@ namespace
     constexpr int transferFrames = 48000 * 10;
     constexpr int longTakeRepeats = 18;
 
-    /** Writes audio repeats times over as one 24-bit WAV, a piece at a time. */
-    bool writeRepeated (const juce::File& file, const StandinFileStore::Audio& audio, int repeats)
-    {
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (stream->openedOk() ? wav.createWriterFor (stream.get(), audio.format.sampleRate,
-                                                                                                    (unsigned) audio.format.numChannels, 24, {}, 0)
-                                                                            : nullptr);
-        if (writer == nullptr)
-            return false;
-
-        stream.release();
-        const auto channels = audio.format.numChannels;
-        const auto frames = (int) audio.numFrames();
-        std::vector<std::vector<int>> planar ((size_t) channels, std::vector<int> ((size_t) frames));
-        std::vector<const int*> pointers;
-
-        for (int c = 0; c < channels; ++c)
-        {
-            for (int i = 0; i < frames; ++i)
-                planar[(size_t) c][(size_t) i] = (int) ((juce::uint32) audio.samples[(size_t) (i * channels + c)] << 8);
-
-            pointers.push_back (planar[(size_t) c].data());
-        }
-
-        pointers.push_back (nullptr);
-
-        for (int r = 0; r < repeats; ++r)
-            if (! writer->write (pointers.data(), frames))
-                return false;
-
-        return true;
-    }
-
     class Rig
     {
     public:
@@ -200,7 +165,7 @@ namespace
             localTake = StandinFileStore::makeTone (2, (int) rate, 24, transferFrames);
             localTake.samples[0] ^= 1;   // not the server's file
             writeAudioFile (localTakeFile, localTake, false);
-            writeRepeated (longTakeFile, localTake, longTakeRepeats);
+            writeAudioFile (longTakeFile, localTake, false, longTakeRepeats);
 
             auto& settings = session().getUserSettings();
             settings.setValue ("email", "player@example.com");

@@ -35,6 +35,27 @@
 class StandinAudioEcho
 {
 public:
+    /** The rack's gain as the server applies it: on FLAC in integers at the stream's depth
+        (rounded, held to its range), on Opus in floating point. */
+    static void applyGain (float* samples, int n, const StreamFormat& format, double gain)
+    {
+        if (format.codec == StreamCodec::flac)
+        {
+            const double scale = (double) (1 << (format.depth - 1));
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto y = std::clamp (std::lrint (samples[i] * scale * gain), -(long) scale, (long) scale - 1);
+                samples[i] = (float) (y / scale);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                samples[i] = (float) (samples[i] * gain);
+        }
+    }
+
     /** emptyRackGain: G when the rack names no unit. Anything but 1 lets a test tell audio that
         went through the server from audio the client passed on locally. */
     explicit StandinAudioEcho (StandinServer& s, double emptyRackGain = 1.0)
@@ -234,21 +255,7 @@ private:
             if (chan < 64 && (fedElsewhere.load() >> chan & 1u) != 0)
                 return;
 
-            if (format.codec == StreamCodec::flac)
-            {
-                const double scale = (double) (1 << (format.depth - 1));
-
-                for (int i = 0; i < n; ++i)
-                {
-                    const auto y = std::clamp (std::lrint (samples[(size_t) i] * scale * rackGain), -(long) scale, (long) scale - 1);
-                    samples[(size_t) i] = (float) (y / scale);
-                }
-            }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                    samples[(size_t) i] = (float) (samples[(size_t) i] * rackGain);
-            }
+            applyGain (samples.data(), n, format, rackGain);
 
             ChannelEncoder::PacketHandler collect = [&] (const uint8_t* d, size_t size)
             {

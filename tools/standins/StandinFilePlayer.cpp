@@ -182,8 +182,6 @@ void StandinFilePlayer::produce (const StandinAudioEcho::Stream& stream, int64_t
     // Caller holds the lock.
     const auto rate = stream.format.transmitRate;
     const int outputs = std::min (stream.outputs, numChannels);
-    const bool flac = stream.format.codec == StreamCodec::flac;
-    const double scale = flac ? (double) (1 << (stream.format.depth - 1)) : 1.0;
 
     while (produced < upTo)
     {
@@ -203,19 +201,9 @@ void StandinFilePlayer::produce (const StandinAudioEcho::Stream& stream, int64_t
                 encoder = ChannelEncoder::create (stream.format);
 
             for (int i = 0; i < n; ++i)
-            {
-                const auto x = playing ? sampleOf (source, position + i, rate) : 0.0f;
+                block[(size_t) i] = playing ? sampleOf (source, position + i, rate) : 0.0f;
 
-                if (flac)
-                {
-                    const auto y = std::clamp (std::lrint (x * scale * stream.gain), -(long) scale, (long) scale - 1);
-                    block[(size_t) i] = (float) (y / scale);
-                }
-                else
-                {
-                    block[(size_t) i] = (float) (x * stream.gain);
-                }
-            }
+            StandinAudioEcho::applyGain (block.data(), n, stream.format, stream.gain);
 
             encoder->encode (block.data(), n, [&] (const uint8_t* data, size_t size)
             {

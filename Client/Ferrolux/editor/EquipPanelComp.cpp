@@ -12,12 +12,6 @@ namespace
         const auto position = rack.getChild (index);
         return position.isValid() && (bool) position.getProperty ("analog", false);
     }
-
-    juce::String cutBeforeNumber (const juce::String& name)
-    {
-        const auto at = name.indexOf (" (#");
-        return at < 0 ? name : name.substring (0, at);
-    }
 }
 
 EquipPanelComp::EquipPanelComp (int slot, Session* s)
@@ -56,7 +50,7 @@ void EquipPanelComp::showUnit (const std::shared_ptr<Equip>& unit, bool cutNumbe
 
     thumbnail = EquipImages::loadThumbnail (unit->getModel());
     manufacturerLabel.setText (unit->getManufacturer(), juce::dontSendNotification);
-    nameLabel.setText (cutNumber ? cutBeforeNumber (unit->getLongName()) : unit->getLongName(),
+    nameLabel.setText (cutNumber ? TitleComp::shortTitle (unit->getLongName()) : unit->getLongName(),
                        juce::dontSendNotification);
     isChain = unit->getCategory() == "chain";
 

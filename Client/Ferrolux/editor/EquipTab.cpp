@@ -33,12 +33,6 @@ namespace
 
     const char* const switchWords[] = { "switch1", "switch2", "switch3", "switch4", "switch5" };
 
-    juce::String cutBeforeNumber (const juce::String& name)
-    {
-        const auto at = name.indexOf (" (#");
-        return at < 0 ? name : name.substring (0, at);
-    }
-
     /** The first "Preset" below start, depth-first in document order, with that name. */
     juce::XmlElement* findUserPreset (juce::XmlElement* start, const juce::String& name)
     {
@@ -257,12 +251,7 @@ void EquipTab::storeRackState()
         element = top.createNewChildElement (name);
 
     element->deleteAllChildElements();
-
-    for (auto& holder : slotHolders)
-        if (holder->titleStrip != nullptr)
-            holder->titleStrip->savePanelState (element);
-
-    RackModel::appendAudio (rackTree, *element);
+    writeRackToPreset (*element);
 }
 
 void EquipTab::refreshMeters (int kind)
@@ -493,7 +482,7 @@ void EquipTab::resized()
 //==============================================================================
 void EquipTab::actionListenerCallback (const juce::String& message)
 {
-    if (message == "received config")
+    if (message == SessionText::receivedConfig)
     {
         deleteSlotHolders();
         insertEquipment (6, 0);
@@ -510,11 +499,11 @@ void EquipTab::actionListenerCallback (const juce::String& message)
 
         insertEquipment ((chain ? 20000 : 1000) + n, RackModel::getAppendPosition (rackTree));
     }
-    else if (message == "server connected")
+    else if (message == SessionText::serverConnected)
     {
         model.setSelectedSlot (-1);
     }
-    else if (message == "server disconnected")
+    else if (message == SessionText::serverDisconnected)
     {
         model.setSelectedSlot (-1);
         deleteSlotHolders();
@@ -794,7 +783,7 @@ void EquipTab::buildDualMonoMenu (juce::PopupMenu& menu)
         if (leftUnit == nullptr || rightUnit == nullptr)
             continue;
 
-        const auto text = cutBeforeNumber (leftUnit->getLongName());
+        const auto text = TitleComp::shortTitle (leftUnit->getLongName());
         model.dualMonoPairs[id] = { left, right };
         menu.addCustomItem (id, std::make_unique<ChainMenuItem> (text, std::vector { leftUnit, rightUnit }, &session, true),
                             nullptr, text);

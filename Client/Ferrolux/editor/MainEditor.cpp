@@ -275,14 +275,14 @@ void MainEditor::actionListenerCallback (const juce::String& message)
         applyTooltipSetting();
         applyUiSize();
     }
-    else if (message == "server connected")
+    else if (message == SessionText::serverConnected)
     {
         enableAllTabs();
         selectTab (isStandalone ? sourceIndex : equipmentIndex, true);
         resized();
         repaint();
     }
-    else if (message == "server disconnected")
+    else if (message == SessionText::serverDisconnected)
     {
         stopTimer (underflowTimer);
         stopButton.setVisible (false);

@@ -7,7 +7,6 @@
 namespace
 {
     constexpr int tabDepth = 30;
-    constexpr int halfRow = ScheduleRules::rowHeight / 2;
 }
 
 ScheduleComp::ScheduleComp (Session& s)
@@ -469,8 +468,10 @@ void ScheduleComp::actionListenerCallback (const juce::String& message)
     {
         refresh();
     }
-    else if (message == SessionText::serverConnected)
+    else if (message == SessionText::serverConnected || message == SessionText::equipListUpdated)
     {
+        // A rebuild drops the toggles with their listeners; without registering again the new
+        // toggles of an updated list would not answer until the next "server connected".
         rebuildFilters();
         listenToFilters (true);
         resized();
@@ -479,14 +480,6 @@ void ScheduleComp::actionListenerCallback (const juce::String& message)
     {
         listenToFilters (false);
         rebuildFilters();
-        resized();
-    }
-    else if (message == SessionText::equipListUpdated)
-    {
-        // A rebuild drops the toggles with their listeners; without registering again the new
-        // toggles would not answer until the next "server connected".
-        rebuildFilters();
-        listenToFilters (true);
         resized();
     }
 }

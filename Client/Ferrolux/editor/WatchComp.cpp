@@ -184,12 +184,12 @@ void WatchComp::buttonClicked (juce::Button* button)
 
 void WatchComp::actionListenerCallback (const juce::String& message)
 {
-    if (message == "server connected")
+    if (message == SessionText::serverConnected)
     {
         rebuild();
         repaint();
     }
-    else if (message == "server disconnected")
+    else if (message == SessionText::serverDisconnected)
     {
         removeAllTiles();
         repaint();

@@ -1,5 +1,6 @@
 #include "standalone/FerroluxPluginHolder.h"
 
+#include "infra/SafeNames.h"
 #include "plugin/MainProcessor.h"
 
 namespace juce
@@ -17,9 +18,7 @@ FerroluxPluginHolder::FerroluxPluginHolder (PropertySet* settingsToUse, const St
 
     createPluginNow();
 
-    const auto inputs = channelConfiguration.size() > 0 ? (int) channelConfiguration[0].numIns
-                                                        : processor->getMainBusNumInputChannels();
-    init (inputs > 0, preferredDefaultDeviceName);
+    init (getNumInputChannels() > 0, preferredDefaultDeviceName);
 }
 
 FerroluxPluginHolder::~FerroluxPluginHolder()
@@ -132,10 +131,9 @@ void FerroluxPluginHolder::reloadAudioDeviceState (bool enableAudioInput, const 
 
     if (settings != nullptr)
     {
-        const auto text = settings->getValue ("audioSetup");
-
-        if (text.isNotEmpty())
-            savedState = parseXML (text);
+        // The settings file is outside input like any other: declarations and runaway nesting
+        // are refused, and the default device opens instead.
+        savedState = parseXmlSafely (settings->getValue ("audioSetup"));
 
         shouldMuteInput.setValue (settings->getBoolValue ("shouldMuteInput", true));
     }

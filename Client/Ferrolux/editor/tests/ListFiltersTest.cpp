@@ -66,7 +66,7 @@ TEST (FilterSelection, readsStoredIndicesAsTheListsAlwaysHave)
 //==============================================================================
 TEST (EquipFilter, listsChainsFirstThenUnitsWithoutChainMembersOrPlaceholders)
 {
-    GrantedSession s;
+    ScheduleSession s;
     EquipFilter filter (s.session());
 
     EXPECT_EQ (texts (filter), juce::StringArray ({ "Console Chain", "Missing Chain",
@@ -89,7 +89,7 @@ TEST (EquipFilter, listsChainsFirstThenUnitsWithoutChainMembersOrPlaceholders)
 
 TEST (PresetFilter, listsBothRacksThenTheUserPresetsDepthFirst)
 {
-    GrantedSession s;
+    ScheduleSession s;
     auto& top = *s.session().uiState;
     top.replaceChildElement (top.getChildByName ("RackA"), parse (
         "<RackA><Single id=\"5\"/><Dual><Single id=\"6\"/><Anything id=\"7\"/></Dual>"
@@ -137,7 +137,7 @@ TEST (ListFilters, offlineOfferOnlyTheRacksAndPresetsWithoutUnits)
 //==============================================================================
 TEST (ListFilters, restoreTheTickedRowsByPositionAndWriteThemBackOnClosing)
 {
-    GrantedSession s;
+    ScheduleSession s;
     auto* user = s.session().getRackPresets().getUserRackPresets();
 
     for (auto name : { "One", "Two", "Three" })
@@ -169,7 +169,7 @@ TEST (ListFilters, restoreTheTickedRowsByPositionAndWriteThemBackOnClosing)
 
 TEST (ListFilters, withoutAScheduleElementNeitherRestoreNorWrite)
 {
-    GrantedSession s;
+    ScheduleSession s;
     auto& top = *s.session().uiState;
     top.removeChildElement (top.getChildByName ("schedule"), true);
     const auto before = top.toString();

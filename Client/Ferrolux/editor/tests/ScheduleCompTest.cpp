@@ -33,7 +33,7 @@ namespace
         std::vector<Reservation> reservations = {};
     };
 
-    struct Tab : GrantedSession
+    struct Tab : ScheduleSession
     {
         Tab()
         {
@@ -379,7 +379,7 @@ TEST (ScheduleComp, quarterTickRebuildsOnAnyNewQuarterAndReArmsForTheNextBoundar
 
 TEST (ScheduleComp, keepsItsFilterTabInTheScheduleElement)
 {
-    GrantedSession s;
+    ScheduleSession s;
     auto& schedule = s.schedule();
 
     {

@@ -7,9 +7,9 @@
 /** A session holding the stand-in server's units and chains, as a granted connection leaves
     them, plus a unit named "TBD ..." (id 15) and a chain (id 4) whose first unit the server
     does not list. No socket: messages go to the fixture's sink. */
-struct GrantedSession
+struct ScheduleSession
 {
-    GrantedSession()
+    ScheduleSession()
     {
         auto grant = sessiontest::fixtureGrant();
         auto* rsp = grant->mutable_conn_rsp();

@@ -580,7 +580,9 @@ TEST (FilesSession, TrackSourcesRunningEarlyOrLateAreCapturedCompleteAndAligned)
         session.processBlock (buffer, { true, p >= start && p < stop, p, false });
 
         if (b > 0)
+        {
             ASSERT_TRUE (deliver (late, latePipe, p - n, 2));
+        }
     }
 
     juce::String earlyPath, latePath;

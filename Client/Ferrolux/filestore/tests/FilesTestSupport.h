@@ -40,8 +40,9 @@ inline void pumpMessages()
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
 }
 
-/** Writes interleaved right-justified samples as WAV or AIFF through JUCE's writers. */
-inline bool writeAudioFile (const juce::File& file, const StandinFileStore::Audio& audio, bool aiff)
+/** Writes interleaved right-justified samples as WAV or AIFF through JUCE's writers, repeats
+    times over in one file. */
+inline bool writeAudioFile (const juce::File& file, const StandinFileStore::Audio& audio, bool aiff, int repeats = 1)
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
@@ -78,7 +79,12 @@ inline bool writeAudioFile (const juce::File& file, const StandinFileStore::Audi
     }
 
     pointers.push_back (nullptr);
-    return writer->write (pointers.data(), frames);
+
+    for (int r = 0; r < repeats; ++r)
+        if (! writer->write (pointers.data(), frames))
+            return false;
+
+    return true;
 }
 
 /** Reads a file back into interleaved right-justified samples. */

@@ -1,6 +1,5 @@
 #include "panels/units/PDL1.h"
 
-#include "panels/framework/PanelRules.h"
 #include "panels/framework/SliderCustom.h"
 
 namespace
@@ -19,12 +18,13 @@ namespace
     constexpr auto avSmall = "PDL1/av_knob_small_90f.png";
     constexpr auto push = "PDL1/pushbutton_large_2f.png";
 
-    // Controls in list order; each push button comes just before the lamp it steps. The drive
+    // Controls in list order; each push button comes just before the lamp it steps (a step
+    // button row carries the lamp's index). The drive
     // pedal's Right channel (24..35) lies exactly on its Left channel (12..23).
     constexpr PanelRow rows[] = {
         PanelControl {  0, continuous,     plKnob,                          90,   8,  46 },
         PanelControl {  1, continuous,     plKnob,                          90,   8, 106 },
-        PanelControl { -1, imageButton,    push,                             0,  21, 238, 0, 47, 47 },  // 2: plDriveEnableButton
+        PanelControl {  2, stepButton,     push,                             2,  21, 238, 0, 47, 47 },  // 2: plDriveEnableButton
         PanelControl {  2, discrete,       "PDL1/pl_white_light_2f.png",     2,  37, 204, ignoresMouse },
         PanelControl {  3, twoState,       plLight,                          0,  50,  34 },
         PanelControl {  4, continuous,     plKnob,                          90,  64,  46 },
@@ -34,11 +34,11 @@ namespace
         PanelControl {  8, twoState,       plLight,                          0, 164,  34 },
         PanelControl {  9, continuous,     plKnob,                          90, 180,  46 },
         PanelControl { 10, continuous,     plKnob,                          90, 179, 106 },
-        PanelControl { -1, imageButton,    push,                             0, 172, 238, 0, 47, 47 },  // 12: plBypassButton
+        PanelControl { 11, stepButton,     push,                             2, 172, 238, 0, 47, 47 },  // 12: plBypassButton
         PanelControl { 11, discrete,       "PDL1/pl_red_light_2f.png",       2, 189, 204, ignoresMouse },
         PanelControl { 12, continuous,     dbKnob,                          90, 243,  57 },              // 14: Left set
         PanelControl { 13, twoState,       dbUpDown,                         0, 260, 122 },
-        PanelControl { -1, imageButton,    push,                             0, 248, 205 },              // 16: dbLEngage1
+        PanelControl { 14, stepButton,     push,                             2, 248, 205 },              // 16: dbLEngage1
         PanelControl { 14, discrete,       "PDL1/db_bluelight_2f.png",       2, 298, 214, ignoresMouse },
         PanelControl { 15, continuous,     dbKnob,                          90, 308,  57 },
         PanelControl { 16, continuous,     dbKnob,                          90, 308, 117 },
@@ -48,11 +48,11 @@ namespace
         PanelControl { 20, twoState,       dbUpDown,                         0, 416, 105 },
         PanelControl { 21, continuous,     dbKnob,                          90, 432,  57 },
         PanelControl { 22, continuous,     dbKnob,                          90, 432, 117 },
-        PanelControl { -1, imageButton,    push,                             0, 442, 205 },              // 26: dbLEngage2
+        PanelControl { 23, stepButton,     push,                             2, 442, 205 },              // 26: dbLEngage2
         PanelControl { 23, discrete,       "PDL1/db_greenlight_2f.png",      2, 412, 214, ignoresMouse },
         PanelControl { 24, continuous,     dbKnob,                          90, 243,  57 },              // 28: Right set
         PanelControl { 25, twoState,       dbUpDown,                         0, 260, 122 },
-        PanelControl { -1, imageButton,    push,                             0, 248, 205 },              // 30: dbREngage1
+        PanelControl { 26, stepButton,     push,                             2, 248, 205 },              // 30: dbREngage1
         PanelControl { 26, discrete,       "PDL1/db_bluelight_2f.png",       2, 298, 214, ignoresMouse },
         PanelControl { 27, continuous,     dbKnob,                          90, 308,  57 },
         PanelControl { 28, continuous,     dbKnob,                          90, 308, 117 },
@@ -62,11 +62,11 @@ namespace
         PanelControl { 32, twoState,       dbUpDown,                         0, 416, 105 },
         PanelControl { 33, continuous,     dbKnob,                          90, 432,  57 },
         PanelControl { 34, continuous,     dbKnob,                          90, 432, 117 },
-        PanelControl { -1, imageButton,    push,                             0, 442, 205 },              // 40: dbREngage2
+        PanelControl { 35, stepButton,     push,                             2, 442, 205 },              // 40: dbREngage2
         PanelControl { 35, discrete,       "PDL1/db_greenlight_2f.png",      2, 412, 214, ignoresMouse },
         PanelControl { 36, continuous,     julKnob,                         90, 502,  16 },
         PanelControl { 37, switchDiscrete, julSwitch,                        3, 512,  96 },
-        PanelControl { -1, imageButton,    push,                             0, 507, 260 },              // 44: julBypass
+        PanelControl { 38, stepButton,     push,                             2, 507, 260 },              // 44: julBypass
         PanelControl { 38, discrete,       "PDL1/jul_light_2f.png",          2, 515, 230, ignoresMouse },
         PanelControl { 39, switchDiscrete, julSwitch,                        3, 545,  96 },
         PanelControl { 40, continuous,     julKnob,                         90, 558,  16 },
@@ -75,7 +75,7 @@ namespace
         PanelControl { 43, textBox,        nullptr,                          0, 615, 275, 0, 35, 20 },
         PanelControl { 44, continuous,     avLarge,                         90, 692,  29 },
         PanelControl { 45, discrete,       "PDL1/av_leftknob_6f.png",        6, 699, 113 },
-        PanelControl { -1, imageButton,    push,                             0, 705, 247 },              // 53: avActivate
+        PanelControl { 46, stepButton,     push,                             2, 705, 247 },              // 53: avActivate
         PanelControl { 46, discrete,       "PDL1/av_greenlight_2f.png",      2, 717, 218, ignoresMouse },
         PanelControl { 47, continuous,     avLarge,                         90, 752,  29 },
         PanelControl { 48, continuous,     avSmall,                         90, 765,  95 },
@@ -90,22 +90,20 @@ namespace
     struct PushButton
     {
         int row;
-        int lamp;         // the control it steps
         const char* name;
     };
 
     constexpr PushButton pushButtons[PDL1::numPushButtons] = {
-        {  2,  2, "plDriveEnableButton" },
-        { 12, 11, "plBypassButton" },
-        { 16, 14, "dbLEngage1" },
-        { 26, 23, "dbLEngage2" },
-        { 30, 26, "dbREngage1" },
-        { 40, 35, "dbREngage2" },
-        { 44, 38, "julBypass" },
-        { 53, 46, "avActivate" },
+        {  2, "plDriveEnableButton" },
+        { 12, "plBypassButton" },
+        { 16, "dbLEngage1" },
+        { 26, "dbLEngage2" },
+        { 30, "dbREngage1" },
+        { 40, "dbREngage2" },
+        { 44, "julBypass" },
+        { 53, "avActivate" },
     };
 
-    constexpr int lampSteps = 2;
     constexpr int firstLeft = 12, firstRight = 24, channelControls = 12;
     constexpr int leftPushButtons[] = { 2, 3 }, rightPushButtons[] = { 4, 5 };
     constexpr int tempoBoxes[] = { 43, 54 };
@@ -140,18 +138,12 @@ PDL1::PDL1 (Session& s, std::shared_ptr<Equip> e, const AudioParameter::ParamLis
     channelView.addListener (this);
     addAndMakeVisible (channelView);
 
-    for (int k = 0; k < numPushButtons; ++k)
-        pushButton (k).addListener (this);
-
     widgets.addLinkPairs (*this, sliderLinks, buttonLinks);
     buttonClicked (&channelView);  // the Left channel shows first
 }
 
 PDL1::~PDL1()
 {
-    for (int k = 0; k < numPushButtons; ++k)
-        pushButton (k).removeListener (this);
-
     channelView.removeListener (this);
 }
 
@@ -162,7 +154,7 @@ juce::ImageButton& PDL1::pushButton (int k) const
 
 int PDL1::lampSteppedBy (int k) noexcept
 {
-    return juce::isPositiveAndBelow (k, numPushButtons) ? pushButtons[k].lamp : -1;
+    return juce::isPositiveAndBelow (k, numPushButtons) ? std::get<PanelControl> (rows[pushButtons[k].row]).index : -1;
 }
 
 void PDL1::resized()
@@ -188,21 +180,9 @@ void PDL1::showChannel (bool right)
 
 void PDL1::buttonClicked (juce::Button* button)
 {
+    // The push buttons step their lamps through the widget engine.
     if (button == &channelView)
-    {
         showChannel (channelView.getToggleState());
-    }
-    else
-    {
-        for (int k = 0; k < numPushButtons; ++k)
-        {
-            if (button == &pushButton (k))
-            {
-                auto* lamp = widgets.getSlider (pushButtons[k].lamp);
-                lamp->setValue (nextStep (lamp->getValue(), lampSteps), juce::sendNotification);
-            }
-        }
-    }
 
     EquipComp::buttonClicked (button);
 }
