@@ -2,41 +2,14 @@
 // with a warm image cache, as the equipment tab does when it shows the unit; and one meter
 // refresh of the built panel.
 #include "panels/units/BM_LIM2.h"
-#include "testing/SessionFixture.h"
+
+#include "PanelBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
-    struct LimiterWorld
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        SessionFixture fixture;
-    };
-
-    LimiterWorld* limiterWorld = nullptr;
-
-    SessionFixture& limiterFixture()
-    {
-        if (limiterWorld == nullptr)
-        {
-            ::setenv ("FERROLUX_COMMON_DATA_DIR", FERROLUX_TEST_IMAGESET_DIR, 0);
-            limiterWorld = new LimiterWorld();
-
-            // Registered after JUCE's leak counters exist, so it runs before they go.
-            std::atexit ([]
-            {
-                juce::ImageCache::releaseUnusedImages();
-                delete limiterWorld;
-                limiterWorld = nullptr;
-            });
-        }
-
-        return limiterWorld->fixture;
-    }
-
     std::shared_ptr<Equip> limiterRecord()
     {
         auto record = SessionFixture::makeUnit ("BM_LIM2_1", "BM_LIM2", 5, 10);
@@ -56,7 +29,7 @@ namespace
 
     void BM_LimiterPanel (benchmark::State& state)
     {
-        auto& f = limiterFixture();
+        auto& f = panelBenchFixture();
         const auto record = limiterRecord();
         buildLimiter (f, record);  // warms the image cache
 
@@ -69,7 +42,7 @@ namespace
 
     void BM_LimiterMeterRefresh (benchmark::State& state)
     {
-        auto& f = limiterFixture();
+        auto& f = panelBenchFixture();
         const auto record = limiterRecord();
         auto panel = buildLimiter (f, record);
         double level = -6.0;

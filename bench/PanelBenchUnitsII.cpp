@@ -3,42 +3,15 @@
 // rebuilt: "UnitsII/" the first run's 23 panels, "UnitsIIMore/" the eight table panels of the
 // second run.
 #include "panels/units/PanelClasses.h"
-#include "testing/SessionFixture.h"
+
+#include "PanelBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <span>
 
 namespace
 {
-    struct UnitsIIWorld
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        SessionFixture fixture;
-    };
-
-    UnitsIIWorld* unitsWorld = nullptr;
-
-    SessionFixture& unitsFixture()
-    {
-        if (unitsWorld == nullptr)
-        {
-            ::setenv ("FERROLUX_COMMON_DATA_DIR", FERROLUX_TEST_IMAGESET_DIR, 0);
-            unitsWorld = new UnitsIIWorld();
-
-            // Registered after JUCE's leak counters exist, so it runs before they go.
-            std::atexit ([]
-            {
-                juce::ImageCache::releaseUnusedImages();
-                delete unitsWorld;
-                unitsWorld = nullptr;
-            });
-        }
-
-        return unitsWorld->fixture;
-    }
-
     struct Unit
     {
         const char* model;
@@ -82,7 +55,7 @@ namespace
 
     void BM_UnitsIIPanel (benchmark::State& state, Unit u)
     {
-        auto& f = unitsFixture();
+        auto& f = panelBenchFixture();
         const auto record = recordFor (u);
         buildLayOutDestroy (f, u, record);  // warms the image cache
 
@@ -92,7 +65,7 @@ namespace
 
     void BM_UnitsIIAllPanels (benchmark::State& state, std::span<const Unit> run)
     {
-        auto& f = unitsFixture();
+        auto& f = panelBenchFixture();
         std::vector<std::shared_ptr<Equip>> records;
 
         for (const auto& u : run)

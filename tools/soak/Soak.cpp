@@ -178,7 +178,7 @@ namespace
             settings.setValue ("delaySize", 2);
             session().delayMs = UserSettings::delayMsForId (2);
 
-            Access::setClock (session(), clockMs);
+            Access::setClock (session(), clock.clockMs);
             processor->prepareToPlay (rate, block);
             session().prepare (rate, block, channels, channels);
             buffer.setSize (channels, block);
@@ -223,23 +223,7 @@ namespace
             return {};
         }
 
-        bool waitForReturn (int64_t position)
-        {
-            const auto need = position - session().getLatencySamples() + block;
-            const auto arrived = [&]
-            {
-                for (int ch = 0; ch < channels; ++ch)
-                    if (Access::writePosition (session(), ch) < need)
-                        return false;
-
-                return true;
-            };
-
-            for (int i = 0; i < 100000 && ! arrived(); ++i)
-                std::this_thread::sleep_for (std::chrono::microseconds (100));
-
-            return arrived();
-        }
+        bool waitForReturn (int64_t position) { return Access::waitForReturn (session(), position, block, channels, 10000); }
 
         void runBlock (int64_t position, const std::vector<std::vector<float>>& in)
         {
@@ -252,22 +236,11 @@ namespace
                     d[i] = src[(size_t) ((position + i) % (int64_t) src.size())];
             }
 
-            clockMs += block * 1000.0 / rate;
-            Access::setClock (session(), clockMs);
-
             PlayState play;
             play.hasPosition = true;
             play.isPlaying = true;
             play.timeInSamples = position;
-            session().processBlock (buffer, play);
-
-            sinceTickMs += block * 1000.0 / rate;
-
-            if (sinceTickMs >= 33.0)
-            {
-                sinceTickMs -= 33.0;
-                Access::tick (session());
-            }
+            clock.play (session(), buffer, play, rate);
         }
 
         juce::TemporaryFile folder;
@@ -284,7 +257,7 @@ namespace
         std::unique_ptr<MainProcessor> processor;
         sessiontest::ActionRecorder sessionActions;
         juce::AudioBuffer<float> buffer;
-        double clockMs = 1.0, sinceTickMs = 0.0;
+        HostClock clock;
     };
 
     struct CycleResult

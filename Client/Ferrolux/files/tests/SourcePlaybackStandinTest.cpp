@@ -33,7 +33,7 @@ namespace
         std::unique_ptr<SourceComp> tab;
         juce::AudioBuffer<float> buffer { 2, block };
         std::array<std::vector<float>, 2> out;
-        double clockMs = 1.0, sinceTickMs = 0.0;
+        HostClock clock;
         bool underflow = false, starved = false;
         std::optional<std::chrono::steady_clock::time_point> paceStart;
         int64_t blocksRun = 0;
@@ -50,7 +50,7 @@ namespace
             settings.setValue ("format", 2);      // FLAC, 48000 Hz, 24 bit
             settings.setValue ("delaySize", 2);   // 340 ms
             session().delayMs = UserSettings::delayMsForId (2);
-            Access::setClock (session(), clockMs);
+            Access::setClock (session(), clock.clockMs);
             processor->prepareToPlay (rate, block);
             session().prepare (rate, block, 2, 2);
         }
@@ -101,23 +101,15 @@ namespace
             }
 
             buffer.clear();
-            clockMs += block * 1000.0 / rate;
-            Access::setClock (session(), clockMs);
-            session().processBlock (buffer, PlayState {});
-            underflow = underflow || session().downlinkUnderflow.load();
-
-            if (record)
-                for (int ch = 0; ch < 2; ++ch)
-                    out[(size_t) ch].insert (out[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
-
-            sinceTickMs += block * 1000.0 / rate;
-
-            if (sinceTickMs >= 33.0)
+            clock.play (session(), buffer, PlayState {}, rate, [&]
             {
-                sinceTickMs -= 33.0;
-                Access::tick (session());
-                filestab::pump();
-            }
+                underflow = underflow || session().downlinkUnderflow.load();
+
+                if (record)
+                    for (int ch = 0; ch < 2; ++ch)
+                        out[(size_t) ch].insert (out[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
+            },
+            [] { filestab::pump(); });
         }
 
         /** As the standalone's play and stop buttons do. */

@@ -110,21 +110,7 @@ namespace
             return sessiontest::pumpUntil ([&] { return server.messages (Msg::SET_CODEC).size() > codecsBefore; }, 3000);
         }
 
-        bool waitForReturn (int64_t position)
-        {
-            const auto need = position - session().getLatencySamples() + block;
-            auto arrived = [&]
-            {
-                for (int ch = 0; ch < channels; ++ch)
-                    if (Access::writePosition (session(), ch) < need)
-                        return false;
-                return true;
-            };
-
-            for (int i = 0; i < 50000 && ! arrived(); ++i)
-                std::this_thread::sleep_for (std::chrono::microseconds (100));
-            return arrived();
-        }
+        bool waitForReturn (int64_t position) { return Access::waitForReturn (session(), position, block, channels, 5000); }
 
         /** One block of the host, the input taken from source(channel, position). The clock
             advances by one block; the 33 ms tick runs when due.
@@ -139,21 +125,11 @@ namespace
                     d[i] = source (ch, position + i);
             }
 
-            clockMs += block * 1000.0 / rate;
-            Access::setClock (session(), clockMs);
-
             PlayState play;
             play.hasPosition = true;
             play.isPlaying = playing;
             play.timeInSamples = position;
-            session().processBlock (buffer, play);
-
-            sinceTickMs += block * 1000.0 / rate;
-            if (sinceTickMs >= 33.0)
-            {
-                sinceTickMs -= 33.0;
-                Access::tick (session());
-            }
+            clock.play (session(), buffer, play, rate);
         }
 
         juce::TemporaryFile folder;
@@ -166,7 +142,7 @@ namespace
         juce::AudioBuffer<float> buffer;
         double rate;
         int block, channels;
-        double clockMs = 1.0, sinceTickMs = 0.0;
+        HostClock clock;
         bool playing = true;
     };
 
