@@ -34,6 +34,7 @@ namespace SessionConst
     inline constexpr int maxUnits = 4096;
     inline constexpr int maxIndicators = 4096;
     inline constexpr int maxChainRows = 9;
+    inline constexpr int unlimitedTimeBankSeconds = 500000;   // a time bank record's "unlimited"
     inline constexpr int maxAudioLinkIndex = 10;
     inline constexpr int maxServerTextLength = 4096;
     inline constexpr int maxRefusalReasonLength = 200;

@@ -119,7 +119,7 @@ void EquipPanelComp::buttonClicked (juce::Button* button)
 
 //==============================================================================
 SingleEquipPanelComp::SingleEquipPanelComp (int slot, Session* s, juce::ValueTree position)
-    : EquipPanelComp (slot, s), unitRecord (s->getEquip ((int) position.getProperty ("left", 200)))
+    : EquipPanelComp (slot, s), unitRecord (s->getEquip ((int) position.getProperty ("left", SessionConst::noUnit)))
 {
     showUnit (unitRecord, false);
     titleStrip = std::make_shared<SingleTitleComp> (slot, s, unitRecord, isChain);
@@ -127,21 +127,21 @@ SingleEquipPanelComp::SingleEquipPanelComp (int slot, Session* s, juce::ValueTre
 
 int SingleEquipPanelComp::getLeftEquipNumber() const
 {
-    return unitRecord != nullptr ? unitRecord->equipId : 200;
+    return unitRecord != nullptr ? unitRecord->equipId : SessionConst::noUnit;
 }
 
 int SingleEquipPanelComp::getRightEquipNumber() const
 {
     if (unitRecord == nullptr || unitRecord->channels == 1)
-        return 200;
+        return SessionConst::noUnit;
 
     return unitRecord->equipId;
 }
 
 DualEquipPanelComp::DualEquipPanelComp (int slot, Session* s, juce::ValueTree position)
     : EquipPanelComp (slot, s),
-      leftRecord (s->getEquip ((int) position.getProperty ("left", 200))),
-      rightRecord (s->getEquip ((int) position.getProperty ("right", 200)))
+      leftRecord (s->getEquip ((int) position.getProperty ("left", SessionConst::noUnit))),
+      rightRecord (s->getEquip ((int) position.getProperty ("right", SessionConst::noUnit)))
 {
     showUnit (leftRecord, true);
     titleStrip = std::make_shared<DualTitleComp> (slot, s, leftRecord, rightRecord, isChain);
@@ -149,10 +149,10 @@ DualEquipPanelComp::DualEquipPanelComp (int slot, Session* s, juce::ValueTree po
 
 int DualEquipPanelComp::getLeftEquipNumber() const
 {
-    return leftRecord != nullptr ? leftRecord->equipId : 200;
+    return leftRecord != nullptr ? leftRecord->equipId : SessionConst::noUnit;
 }
 
 int DualEquipPanelComp::getRightEquipNumber() const
 {
-    return rightRecord != nullptr ? rightRecord->equipId : 200;
+    return rightRecord != nullptr ? rightRecord->equipId : SessionConst::noUnit;
 }

@@ -342,9 +342,9 @@ void EquipTab::buildSlotHolders()
         for (int i = 0; i < n - 1; ++i)
         {
             const auto position = rackTree.getChild (i);
-            const int left = position.getProperty ("left", 200), right = position.getProperty ("right", 200);
+            const int left = position.getProperty ("left", SessionConst::noUnit), right = position.getProperty ("right", SessionConst::noUnit);
 
-            if (left == right || right == 200)
+            if (left == right || right == SessionConst::noUnit)
             {
                 slotHolders.push_back (std::make_unique<SingleEquipPanelComp> (i, &session, position));
                 meterColumns.push_back (std::make_unique<SingleMeterPanelComp> (i, &session, position));
@@ -807,7 +807,7 @@ void EquipTab::showRackMenu()
 
 void EquipTab::showSlotMenu (int slot)
 {
-    const auto unit = session.getEquip ((int) rackTree.getChild (slot).getProperty ("left", 200));
+    const auto unit = session.getEquip ((int) rackTree.getChild (slot).getProperty ("left", SessionConst::noUnit));
 
     juce::PopupMenu menu;
     menu.addItem (2, "Remove");

@@ -68,15 +68,15 @@ void MeterPanelComp::resized()
 }
 
 SingleMeterPanelComp::SingleMeterPanelComp (int slot, Session* s, juce::ValueTree position)
-    : MeterPanelComp (slot, s), unitRecord (s->getEquip ((int) position.getProperty ("left", 200)))
+    : MeterPanelComp (slot, s), unitRecord (s->getEquip ((int) position.getProperty ("left", SessionConst::noUnit)))
 {
     showBars (unitRecord != nullptr && unitRecord->channels != 1, unitRecord);
 }
 
 DualMeterPanelComp::DualMeterPanelComp (int slot, Session* s, juce::ValueTree position)
     : MeterPanelComp (slot, s),
-      leftRecord (s->getEquip ((int) position.getProperty ("left", 200))),
-      rightRecord (s->getEquip ((int) position.getProperty ("right", 200)))
+      leftRecord (s->getEquip ((int) position.getProperty ("left", SessionConst::noUnit))),
+      rightRecord (s->getEquip ((int) position.getProperty ("right", SessionConst::noUnit)))
 {
     showBars (true, rightRecord != nullptr ? leftRecord : nullptr);
 }

@@ -1,9 +1,10 @@
 #include "editor/RackModel.h"
 
+#include "base/SessionTypes.h"
+
 namespace
 {
-    constexpr int noUnit = 200;
-    constexpr int maxChainRows = 9;
+    using SessionConst::noUnit, SessionConst::maxChainRows;
 
     bool isChainId (int choice)    { return choice >= 20000 && choice < 30000; }
     bool isUnitId (int choice)     { return choice >= 1000 && choice < 20000; }

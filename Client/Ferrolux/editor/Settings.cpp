@@ -13,7 +13,7 @@ namespace
     // Time-bank products that are whole chains of the partner studios, named by the website's id.
     constexpr int partnerChainA = 14195;
     constexpr int partnerChainB = 44907;
-    constexpr int unlimitedSeconds = 500000;
+    constexpr int unlimitedSeconds = SessionConst::unlimitedTimeBankSeconds;
 
     constexpr auto defaultLogFileName = "Halvorin.txt";
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SessionTypes.h"
 #include "panels/framework/EquipComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,7 +37,7 @@ public:
     static constexpr int factoryPresetBaseId = 1001;
     static constexpr int userPresetBaseId = 2001;
     static constexpr int fullPreviewTime = 45000;
-    static constexpr int unlimitedTimeBank = 500000;
+    static constexpr int unlimitedTimeBank = SessionConst::unlimitedTimeBankSeconds;
 
     /** Builds the controls from rack position slotIndex and starts the status timer. A chain
         strip's columns serve the rack's input (0) and its last position; a unit's serve its

@@ -101,7 +101,9 @@ TEST (ScheduleTimeRows, startAtTheLocalHourWithTwelveHourLabelsOnHourLines)
             EXPECT_EQ (rows[i].colour.getARGB(), i % 4 == 0 ? 0x99ffffffu : 0x4cffffffu);
 
             if (i % 4 != 0)
+            {
                 EXPECT_TRUE (rows[i].label.isEmpty());
+            }
         }
 
         EXPECT_EQ (rows[0].label, c.labels[0]);
