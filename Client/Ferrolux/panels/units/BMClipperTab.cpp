@@ -2,27 +2,13 @@
 
 #include "panels/units/BMLookAndFeel.h"
 #include "panels/units/BMPageRules.h"
+#include "panels/units/BMPageWidgets.h"
 #include "session/Session.h"
 
-namespace
-{
-    constexpr auto knobImage = "BM_LIM2/knob_90f.png";
-    constexpr int knobFrames = 90;
-
-    juce::String idAt (const AudioParameter::ParamList& params, int index)
-    {
-        return params.at ((size_t) index)->getParameterID();
-    }
-
-    void configureKnob (juce::Label& caption, const juce::String& text, SliderContinuous& knob, const juce::String& suffix)
-    {
-        caption.setText (text, juce::dontSendNotification);
-        caption.setJustificationType (juce::Justification::horizontallyCentred);
-        caption.attachToComponent (&knob, false);
-        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knob.getFrameWidth() + 25, 25);
-        knob.setTextValueSuffix (suffix);
-    }
-}
+using BMPageWidgets::addKnob;
+using BMPageWidgets::idAt;
+using BMPageWidgets::knobFrames;
+using BMPageWidgets::knobImage;
 
 ClipperTab::ClipperTab (Session& session, const AudioParameter::ParamList& params)
     : clipper (session.getParameterTree(), idAt (params, 28)),
@@ -31,24 +17,15 @@ ClipperTab::ClipperTab (Session& session, const AudioParameter::ParamList& param
       saturation (session.getParameterTree(), idAt (params, 31)),
       hardClip (session.getParameterTree(), idAt (params, 32))
 {
-    BMLookAndFeel::styleTextButton (clipper, "Clipper");
-    clipper.addListener (this);
-    addAndMakeVisible (clipper);
+    BMPageWidgets::addButton (*this, clipper, "Clipper", this);
 
-    configureKnob (mixCaption, "Mix", mix, " %");
-    mix.addListener (this);
-    addAndMakeVisible (mix);
+    addKnob (*this, mixCaption, "Mix", mix, " %", this);
 
-    readout.setColour (juce::Label::outlineColourId, juce::Colour (0xff808080));
-    readout.setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
-    readout.setJustificationType (juce::Justification::horizontallyCentred);
-    readout.setFont (juce::Font (12.0f, juce::Font::plain));
+    BMPageWidgets::styleReadout (readout, juce::Colour (0xff808080));
     readout.setText (BMPageRules::clipperMixText (mix.getValue()), juce::dontSendNotification);
     addAndMakeVisible (readout);
 
-    configureKnob (trimCaption, "Trim", trim, " dB");
-    trim.addListener (this);
-    addAndMakeVisible (trim);
+    addKnob (*this, trimCaption, "Trim", trim, " dB", this);
 
     BMLookAndFeel::styleTextButton (saturation, "Saturation");
     BMLookAndFeel::styleTextButton (hardClip, "Hard Clip");

@@ -1,22 +1,15 @@
 #include "panels/units/BMColorTab.h"
 
-#include "panels/units/BMLookAndFeel.h"
 #include "panels/units/BMPageRules.h"
+#include "panels/units/BMPageWidgets.h"
 #include "session/Session.h"
 
-namespace
-{
-    constexpr auto knobImage = "BM_LIM2/knob_90f.png";
-    constexpr int knobFrames = 90;
-
-    juce::String idAt (const AudioParameter::ParamList& params, int index)
-    {
-        return params.at ((size_t) index)->getParameterID();
-    }
-}
+using BMPageWidgets::addButton;
+using BMPageWidgets::idAt;
+using BMPageWidgets::showUnboundPartner;
 
 ColorTab::Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
-    : knob (tree, parameterId, knobImage, knobFrames)
+    : knob (tree, parameterId, BMPageWidgets::knobImage, BMPageWidgets::knobFrames)
 {
 }
 
@@ -38,27 +31,27 @@ ColorTab::ColorTab (Session& session, const AudioParameter::ParamList& params, j
 {
     midSide.addListener (this);
 
-    addButton (color, "Color", true);
-    addButton (harmA, "Harm A", false);
+    addButton (*this, color, "Color", this);
+    addButton (*this, harmA, "Harm A", nullptr);
     addKnob (driveA, "Drive");
     addKnob (freqA, "Freq");
     addKnob (mixA, "Mix");
-    addButton (harmB, "Harm B", false);
+    addButton (*this, harmB, "Harm B", nullptr);
     addKnob (driveB, "Drive");
     addKnob (freqB, "Freq");
     addKnob (mixB, "Mix");
 
-    addButton (linkMidSide, "Link M/S", true);
-    addButton (mid, "Mid", false);
+    addButton (*this, linkMidSide, "Link M/S", this);
+    addButton (*this, mid, "Mid", nullptr);
     mid.setClickingTogglesState (true);
     mid.setRadioGroupId (BMPageRules::midSideGroup);
-    addButton (side, "Side", true);
+    addButton (*this, side, "Side", this);
     side.setRadioGroupId (BMPageRules::midSideGroup);
-    addButton (focus, "Focus", false);
-    addButton (even, "Even", false);
+    addButton (*this, focus, "Focus", nullptr);
+    addButton (*this, even, "Even", nullptr);
     even.setClickingTogglesState (true);
     even.setRadioGroupId (BMPageRules::evenOddGroup);
-    addButton (odd, "Odd", true);
+    addButton (*this, odd, "Odd", this);
     odd.setRadioGroupId (BMPageRules::evenOddGroup);
     showUnboundPartner (side, mid);
     showUnboundPartner (odd, even);
@@ -71,16 +64,6 @@ ColorTab::~ColorTab()
     midSide.removeListener (this);
 }
 
-void ColorTab::addButton (juce::TextButton& button, const juce::String& text, bool listen)
-{
-    BMLookAndFeel::styleTextButton (button, text);
-
-    if (listen)
-        button.addListener (this);
-
-    addAndMakeVisible (button);
-}
-
 void ColorTab::addKnob (Knob& k, const juce::String& caption)
 {
     k.caption.setText (caption, juce::dontSendNotification);
@@ -89,10 +72,7 @@ void ColorTab::addKnob (Knob& k, const juce::String& caption)
     k.knob.addListener (this);
     addAndMakeVisible (k.knob);
 
-    k.readout.setColour (juce::Label::outlineColourId, juce::Colour (0xff828282));
-    k.readout.setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
-    k.readout.setJustificationType (juce::Justification::horizontallyCentred);
-    k.readout.setFont (juce::Font (12.0f, juce::Font::plain));
+    BMPageWidgets::styleReadout (k.readout, juce::Colour (0xff828282));
     k.readout.setEditable (false);
     updateReadout (k);
     addAndMakeVisible (k.readout);
@@ -103,13 +83,6 @@ void ColorTab::updateReadout (Knob& k)
     const auto value = k.knob.getValue();
     const auto text = (&k == &freqA || &k == &freqB) ? BMPageRules::frequencyText (value) : BMPageRules::percentText (value);
     k.readout.setText (text, juce::dontSendNotification);
-}
-
-void ColorTab::showUnboundPartner (juce::Button& bound, juce::Button& partner)
-{
-    // The unbound button stands for parameter value 0, so one of the pair always shows it.
-    if (! bound.getToggleState() && ! partner.getToggleState())
-        partner.setToggleState (true, juce::dontSendNotification);
 }
 
 void ColorTab::updateEnabledStates()

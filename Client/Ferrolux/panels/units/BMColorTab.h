@@ -55,10 +55,8 @@ private:
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
 
-    void addButton (juce::TextButton& button, const juce::String& text, bool listen);
     void addKnob (Knob& k, const juce::String& caption);
     void updateReadout (Knob& k);
-    static void showUnboundPartner (juce::Button& bound, juce::Button& partner);
 
     juce::Button& midSide;
 

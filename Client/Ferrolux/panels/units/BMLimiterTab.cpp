@@ -1,20 +1,15 @@
 #include "panels/units/BMLimiterTab.h"
 
 #include "panels/units/BMLevelMeter.h"
-#include "panels/units/BMLookAndFeel.h"
 #include "panels/units/BMPageRules.h"
+#include "panels/units/BMPageWidgets.h"
 #include "session/Session.h"
 
-namespace
-{
-    constexpr auto knobImage = "BM_LIM2/knob_90f.png";
-    constexpr int knobFrames = 90;
-
-    juce::String idAt (const AudioParameter::ParamList& params, int index)
-    {
-        return params.at ((size_t) index)->getParameterID();
-    }
-}
+using BMPageWidgets::addButton;
+using BMPageWidgets::addKnob;
+using BMPageWidgets::idAt;
+using BMPageWidgets::knobFrames;
+using BMPageWidgets::knobImage;
 
 LimiterTab::LimiterTab (Session& session,
                         const AudioParameter::ParamList& params,
@@ -41,27 +36,27 @@ LimiterTab::LimiterTab (Session& session,
     captureReferences();
     midSide.addListener (this);
 
-    configureKnob (inputGainCaption, "Input Gain", inputGain, " dB", true);
-    configureKnob (attackCaption, "Attack", attack, " ms", false);
-    configureKnob (widthCaption, "Width", width, " ms", false);
-    configureKnob (releaseCaption, "Release", release, " ms", false);
-    configureKnob (outputGainCaption, "Output Gain", outputGain, " dB", true);
+    addKnob (*this, inputGainCaption, "Input Gain", inputGain, " dB", this);
+    addKnob (*this, attackCaption, "Attack", attack, " ms", nullptr);
+    addKnob (*this, widthCaption, "Width", width, " ms", nullptr);
+    addKnob (*this, releaseCaption, "Release", release, " ms", nullptr);
+    addKnob (*this, outputGainCaption, "Output Gain", outputGain, " dB", this);
 
-    addButton (link, "LINK", true);
-    addButton (irel, "IREL", true);
+    addButton (*this, link, "LINK", this);
+    addButton (*this, irel, "IREL", this);
     sidechainCaption.setText ("Sidechain", juce::dontSendNotification);
     sidechainCaption.setJustificationType (juce::Justification::left);
     addAndMakeVisible (sidechainCaption);
 
-    addButton (midBoost, "Mid Boost", true);
-    addButton (twoKHz, "2 kHz", false);
+    addButton (*this, midBoost, "Mid Boost", this);
+    addButton (*this, twoKHz, "2 kHz", nullptr);
     twoKHz.setClickingTogglesState (true);
     twoKHz.setRadioGroupId (BMPageRules::midBoostFreqGroup);
-    addButton (sevenKHz, "7 kHz", true);
+    addButton (*this, sevenKHz, "7 kHz", this);
     sevenKHz.setRadioGroupId (BMPageRules::midBoostFreqGroup);
-    showUnboundPartner();
+    BMPageWidgets::showUnboundPartner (sevenKHz, twoKHz);
 
-    addButton (hpf, "HPF", true);
+    addButton (*this, hpf, "HPF", this);
 
     for (int i = 0; i < BMPageRules::numHpfItems; ++i)
         hpfFreq.addItem (juce::String (BMPageRules::hpfItemId (i)) + " Hz", BMPageRules::hpfItemId (i));
@@ -69,7 +64,7 @@ LimiterTab::LimiterTab (Session& session,
     addAndMakeVisible (hpfFreq);
     hpfFreq.showParameterValue();
 
-    addButton (grRange, "GR Range", true);
+    addButton (*this, grRange, "GR Range", this);
     grRangeKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, grRangeKnob.getFrameWidth() + 25, 25);
     grRangeKnob.setTextValueSuffix (" dB");
     grRangeKnob.addListener (this);
@@ -82,30 +77,6 @@ LimiterTab::LimiterTab (Session& session,
 LimiterTab::~LimiterTab()
 {
     midSide.removeListener (this);
-}
-
-void LimiterTab::configureKnob (juce::Label& caption, const juce::String& text, SliderContinuous& knob, const juce::String& suffix, bool listen)
-{
-    caption.setText (text, juce::dontSendNotification);
-    caption.setJustificationType (juce::Justification::horizontallyCentred);
-    caption.attachToComponent (&knob, false);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knob.getFrameWidth() + 25, 25);
-    knob.setTextValueSuffix (suffix);
-
-    if (listen)
-        knob.addListener (this);
-
-    addAndMakeVisible (knob);
-}
-
-void LimiterTab::addButton (juce::TextButton& button, const juce::String& text, bool listen)
-{
-    BMLookAndFeel::styleTextButton (button, text);
-
-    if (listen)
-        button.addListener (this);
-
-    addAndMakeVisible (button);
 }
 
 void LimiterTab::updateEnabledStates()
@@ -135,13 +106,6 @@ void LimiterTab::updateMarkers()
             meter->setMarker (gain);
 }
 
-void LimiterTab::showUnboundPartner()
-{
-    // "2 kHz" stands for parameter value 0, so one of the pair always shows the parameter.
-    if (! sevenKHz.getToggleState() && ! twoKHz.getToggleState())
-        twoKHz.setToggleState (true, juce::dontSendNotification);
-}
-
 void LimiterTab::buttonClicked (juce::Button* button)
 {
     if (button == &link)
@@ -151,7 +115,7 @@ void LimiterTab::buttonClicked (juce::Button* button)
     }
     else if (button == &sevenKHz)
     {
-        showUnboundPartner();
+        BMPageWidgets::showUnboundPartner (sevenKHz, twoKHz);
     }
     else if (button == &midSide || button == &irel || button == &midBoost || button == &hpf || button == &grRange)
     {

@@ -63,12 +63,9 @@ private:
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
 
-    void configureKnob (juce::Label& caption, const juce::String& text, SliderContinuous& knob, const juce::String& suffix, bool listen);
-    void addButton (juce::TextButton& button, const juce::String& text, bool listen);
     void updateEnabledStates();
     void captureReferences();
     void updateMarkers();
-    void showUnboundPartner();
 
     double inputReference = 0.0;
     double outputReference = 0.0;

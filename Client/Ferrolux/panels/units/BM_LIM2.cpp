@@ -1,16 +1,12 @@
 #include "panels/units/BM_LIM2.h"
 
+#include "panels/units/BMPageWidgets.h"
 #include "session/Equip.h"
 #include "session/Session.h"
 
 namespace
 {
     constexpr juce::uint32 transparent = 0x00000000;
-
-    juce::String idAt (const AudioParameter::ParamList& params, int index)
-    {
-        return params.at ((size_t) index)->getParameterID();
-    }
 
     void styleCaption (juce::Label& caption, const juce::String& text)
     {
@@ -23,8 +19,8 @@ namespace
 
 BM_LIM2::BM_LIM2 (Session& s, std::shared_ptr<Equip> e, const AudioParameter::ParamList& params)
     : EquipComp (s, std::move (e), backgroundFile),
-      engage (s.getParameterTree(), idAt (params, 0)),
-      midSide (s.getParameterTree(), idAt (params, 1)),
+      engage (s.getParameterTree(), BMPageWidgets::idAt (params, 0)),
+      midSide (s.getParameterTree(), BMPageWidgets::idAt (params, 1)),
       colorTab (s, params, midSide),
       limiterTab (s, params, midSide, &firstInput, &secondInput),
       clipperTab (s, params)

@@ -3,6 +3,7 @@
 target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BMMeterModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BMPageRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BMPageWidgets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BMLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BMLevelMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BMGainReductionMeter.cpp

@@ -719,6 +719,46 @@ TEST (BmLim2Pages, readOutsShowTheUnitsTerms)
     EXPECT_EQ (p.limiterTab.attack.getTextFromValue (p.limiterTab.attack.getValue()), "10.0 ms");
 }
 
+TEST (BmLim2Pages, readOutsAndKnobCaptionsKeepEachPagesLook)
+{
+    LimFixture f;
+    auto& p = f.open();
+
+    // The two pages draw their read-outs with slightly different outlines; the rest is shared.
+    const std::pair<const juce::Label*, juce::uint32> readouts[] = { { &p.colorTab.driveA.readout, 0xff828282 },
+                                                                     { &p.colorTab.mixB.readout, 0xff828282 },
+                                                                     { &p.clipperTab.readout, 0xff808080 } };
+
+    for (const auto& [label, outline] : readouts)
+    {
+        EXPECT_EQ (label->findColour (juce::Label::outlineColourId).getARGB(), outline) << label->getText();
+        EXPECT_TRUE (label->findColour (juce::Label::backgroundColourId).isTransparent());
+        EXPECT_EQ (label->getJustificationType(), juce::Justification::horizontallyCentred);
+        EXPECT_FLOAT_EQ (label->getFont().getHeight(), 12.0f);
+        EXPECT_TRUE (label->isVisible());
+    }
+
+    // Knob captions sit above their own knob; the value box is below it, frame width + 25 wide.
+    const std::tuple<const juce::Label*, const SliderContinuous*, const char*> knobs[] = {
+        { &p.limiterTab.inputGainCaption, &p.limiterTab.inputGain, "Input Gain" },
+        { &p.limiterTab.releaseCaption, &p.limiterTab.release, "Release" },
+        { &p.limiterTab.outputGainCaption, &p.limiterTab.outputGain, "Output Gain" },
+        { &p.clipperTab.mixCaption, &p.clipperTab.mix, "Mix" },
+        { &p.clipperTab.trimCaption, &p.clipperTab.trim, "Trim" } };
+
+    for (const auto& [caption, knob, text] : knobs)
+    {
+        EXPECT_EQ (caption->getText(), text);
+        EXPECT_EQ (caption->getAttachedComponent(), knob) << text;
+        EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::TextBoxBelow) << text;
+        EXPECT_EQ (knob->getTextBoxWidth(), knob->getFrameWidth() + 25) << text;
+        EXPECT_TRUE (knob->isVisible()) << text;
+    }
+
+    EXPECT_EQ (p.clipperTab.mix.getTextValueSuffix(), " %");
+    EXPECT_EQ (p.limiterTab.outputGain.getTextValueSuffix(), " dB");
+}
+
 TEST (BmLim2Panel, everyPageRendersWithFedMetersInsideThePanel)
 {
     LimFixture f;
