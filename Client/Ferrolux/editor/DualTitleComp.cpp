@@ -8,8 +8,6 @@
 
 namespace
 {
-    const juce::Identifier linkId ("link"), midSideId ("mid_side"), mixId ("mix");
-
     void loadInto (const std::shared_ptr<EquipComp>& panel, juce::XmlElement* element)
     {
         if (panel != nullptr)
@@ -25,18 +23,7 @@ DualTitleComp::DualTitleComp (int slot, Session& s, std::shared_ptr<Equip> l, st
     panel = leftPanel;
     linkMode = 2;
 
-    const bool ownPresets = leftPanel != nullptr && leftPanel->hasOwnPresets();
-
-    if (ownPresets)
-    {
-        presetChooser.setVisible (false);
-        addPresetButton.setVisible (false);
-        deletePresetButton.setVisible (false);
-    }
-    else
-    {
-        updatePresetList();
-    }
+    const bool ownPresets = setUpPresetControls (leftPanel.get());
 
     leftMeterColumn = std::make_unique<StereoMeterGainComp> (leftMeterIndex, s, isChain);
     rightMeterColumn = std::make_unique<StereoMeterGainComp> (rightMeterIndex, s, isChain);
@@ -236,17 +223,15 @@ void DualTitleComp::resized()
 
     if (leftPanel != nullptr)
     {
-        const auto w = leftPanel->getImageWidth(), h = leftPanel->getImageHeight();
-        const juce::Rectangle<int> area (getWidth() / 2 - w / 2, getHeight() / 2 - h / 2, w, h);
-        leftPanel->setBounds (area);
+        // Both panels take the front panel's area.
+        const auto area = centrePanel (*leftPanel);
 
         if (rightPanel != nullptr)
             rightPanel->setBounds (area);
     }
     else if (rightPanel != nullptr)
     {
-        const auto w = rightPanel->getImageWidth(), h = rightPanel->getImageHeight();
-        rightPanel->setBounds (getWidth() / 2 - w / 2, getHeight() / 2 - h / 2, w, h);
+        centrePanel (*rightPanel);
     }
 }
 

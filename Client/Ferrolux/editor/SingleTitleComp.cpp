@@ -9,18 +9,7 @@ SingleTitleComp::SingleTitleComp (int slot, Session& s, std::shared_ptr<Equip> u
 {
     panel = createEquipPanel (s, unit);
 
-    const bool ownPresets = panel != nullptr && panel->hasOwnPresets();
-
-    if (ownPresets)
-    {
-        presetChooser.setVisible (false);
-        addPresetButton.setVisible (false);
-        deletePresetButton.setVisible (false);
-    }
-    else
-    {
-        updatePresetList();
-    }
+    const bool ownPresets = setUpPresetControls (panel.get());
 
     if (unit != nullptr && unit->channels == 1)
     {
@@ -91,10 +80,7 @@ void SingleTitleComp::resized()
     TitleComp::resized();
 
     if (panel != nullptr)
-    {
-        const auto w = panel->getImageWidth(), h = panel->getImageHeight();
-        panel->setBounds (getWidth() / 2 - w / 2, getHeight() / 2 - h / 2, w, h);
-    }
+        centrePanel (*panel);
 }
 
 void SingleTitleComp::comboBoxChanged (juce::ComboBox* box)

@@ -6,10 +6,7 @@
 #include "session/Equip.h"
 #include "session/Session.h"
 
-namespace
-{
-    const juce::Identifier linkId ("link"), midSideId ("mid_side"), mixId ("mix");
-}
+const juce::Identifier TitleComp::linkId ("link"), TitleComp::midSideId ("mid_side"), TitleComp::mixId ("mix");
 
 TitleComp::TitleComp (int slot, Session& s, bool chain)
     : session (&s), rackTree (s.getRackTree()), isChain (chain), slotIndex (slot)
@@ -206,6 +203,32 @@ void TitleComp::addSingleState (juce::XmlElement& parent, EquipComp* unitPanel, 
 juce::ValueTree TitleComp::position() const
 {
     return rackTree.isValid() ? rackTree.getChild (slotIndex) : juce::ValueTree();
+}
+
+bool TitleComp::setUpPresetControls (EquipComp* front)
+{
+    const bool ownPresets = front != nullptr && front->hasOwnPresets();
+
+    if (ownPresets)
+    {
+        presetChooser.setVisible (false);
+        addPresetButton.setVisible (false);
+        deletePresetButton.setVisible (false);
+    }
+    else
+    {
+        updatePresetList();
+    }
+
+    return ownPresets;
+}
+
+juce::Rectangle<int> TitleComp::centrePanel (EquipComp& p)
+{
+    const auto w = p.getImageWidth(), h = p.getImageHeight();
+    const juce::Rectangle<int> area (getWidth() / 2 - w / 2, getHeight() / 2 - h / 2, w, h);
+    p.setBounds (area);
+    return area;
 }
 
 //==============================================================================

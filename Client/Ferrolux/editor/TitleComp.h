@@ -125,8 +125,18 @@ public:
     std::shared_ptr<EquipComp> panel;
 
 protected:
+    /** The rack position's properties of the slot's own controls. */
+    static const juce::Identifier linkId, midSideId, mixId;
+
     /** Rack position slotIndex, or an invalid tree. */
     juce::ValueTree position() const;
+
+    /** Hides the preset chooser and its buttons when front (may be null) keeps its own
+        presets, else fills the chooser. Returns whether front keeps its own presets. */
+    bool setUpPresetControls (EquipComp* front);
+
+    /** Places p at its image size in the middle of the strip; returns the area given. */
+    juce::Rectangle<int> centrePanel (EquipComp& p);
 
     /** Appends one unit's "Single" element: its panel's state, or without a panel the unit's
         name and id. */

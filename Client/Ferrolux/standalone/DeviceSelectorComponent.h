@@ -21,16 +21,13 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::ComboBox* getDeviceTypeBox() const noexcept { return deviceTypeBox.get(); }
-    AudioDeviceSettingsPanel* getSettingsPanel() const noexcept
-    {
-        return dynamic_cast<AudioDeviceSettingsPanel*> (settingsPanel.get());
-    }
+    AudioDeviceSettingsPanel* getSettingsPanel() const noexcept { return settingsPanel.get(); }
 
 private:
     juce::AudioDeviceManager& deviceManager;
     std::unique_ptr<juce::ComboBox> deviceTypeBox;
     std::unique_ptr<juce::Label> deviceTypeLabel;
-    std::unique_ptr<juce::Component> settingsPanel;
+    std::unique_ptr<AudioDeviceSettingsPanel> settingsPanel;
     juce::String settingsPanelType;
     const int itemHeight = 24;
     const int minOutputChannels = 2;

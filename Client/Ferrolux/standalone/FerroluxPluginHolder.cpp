@@ -16,7 +16,7 @@ FerroluxPluginHolder::FerroluxPluginHolder (PropertySet* settingsToUse, const St
     if (prepareDeviceManager)
         prepareDeviceManager (deviceManager);
 
-    createPluginNow();
+    FerroluxPluginHolder::createPlugin();
 
     init (getNumInputChannels() > 0, preferredDefaultDeviceName);
 }
@@ -36,11 +36,6 @@ FerroluxPluginHolder::~FerroluxPluginHolder()
 }
 
 void FerroluxPluginHolder::createPlugin()
-{
-    createPluginNow();
-}
-
-void FerroluxPluginHolder::createPluginNow()
 {
     PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Standalone;
     AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Standalone);

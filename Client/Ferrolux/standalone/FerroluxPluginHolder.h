@@ -114,8 +114,6 @@ public:
 private:
     Component::SafePointer<DialogWindow> settingsDialog;
 
-    void createPluginNow();
-
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
                                            float* const* outputs, int numOutputs, int numSamples,
                                            const AudioIODeviceCallbackContext& context) override;

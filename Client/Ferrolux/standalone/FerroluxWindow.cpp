@@ -229,16 +229,20 @@ Rectangle<int> FerroluxWindow::MainContentComponent::getSizeToContainEditor() co
     return {};
 }
 
-void FerroluxWindow::MainContentComponent::updateNotification()
+void FerroluxWindow::MainContentComponent::fitToEditor()
 {
-    notificationShown = false;
-    notificationArea.setVisible (false);
-
     if (editor != nullptr)
     {
         const auto area = getSizeToContainEditor();
         setSize (area.getWidth(), area.getHeight());
     }
+}
+
+void FerroluxWindow::MainContentComponent::updateNotification()
+{
+    notificationShown = false;
+    notificationArea.setVisible (false);
+    fitToEditor();
 }
 
 void FerroluxWindow::MainContentComponent::valueChanged (Value& value)
@@ -255,12 +259,7 @@ void FerroluxWindow::MainContentComponent::buttonClicked (Button*)
 void FerroluxWindow::MainContentComponent::componentMovedOrResized (Component&, bool, bool)
 {
     const ScopedValueSetter<bool> refitting (keepEditorSize, true);
-
-    if (editor != nullptr)
-    {
-        const auto area = getSizeToContainEditor();
-        setSize (area.getWidth(), area.getHeight());
-    }
+    fitToEditor();
 }
 
 void FerroluxWindow::MainContentComponent::resized()

@@ -100,6 +100,8 @@ private:
     bool notificationShown = false;
     bool keepEditorSize = false;
 
+    /** Sets this component to the size that holds the editor (nothing without an editor). */
+    void fitToEditor();
     void valueChanged (Value&) override;
     void buttonClicked (Button*) override;
     void componentMovedOrResized (Component&, bool wasMoved, bool wasResized) override;
