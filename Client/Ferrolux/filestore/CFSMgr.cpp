@@ -4,6 +4,7 @@
 #include "infra/SafeNames.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -11,6 +12,10 @@ namespace
 {
     const juce::Identifier nameId ("name"), stateId ("state"), progressId ("progress"), sizeId ("size");
     const juce::Identifier dirType ("dir"), fileType ("file");
+    const juce::Identifier durationId ("duration_ms"), samplesId ("samples"), startSampleId ("start_sample"),
+                           totalSamplesId ("total_samples"), sampleRateId ("sample_rate");
+    const juce::String bouncesFolder ("Bounces"), bouncingState ("bouncing"), uploadingState ("uploading");
+    const juce::String treeUpdatedText (CFSMgrText::fileTreeUpdated);
 
     constexpr int maxTreeDepth = 64;
     constexpr int maxTreeNodes = 200000;
@@ -23,19 +28,35 @@ namespace
         return names;
     }
 
-    juce::var typedValue (const juce::String& property, const juce::String& text)
+    /** The identifier of each server property, in the order of serverProperties(). */
+    const juce::Identifier& serverPropertyId (int index)
     {
-        if (property == "progress")
+        static const auto ids = []
+        {
+            std::vector<juce::Identifier> v;
+
+            for (auto& name : serverProperties())
+                v.emplace_back (name);
+
+            return v;
+        }();
+
+        return ids[(size_t) index];
+    }
+
+    juce::var typedValue (const juce::Identifier& property, const juce::String& text)
+    {
+        if (property == progressId)
         {
             const auto v = text.getDoubleValue();
             return std::isfinite (v) ? std::round (v * 100.0) / 100.0 : 0.0;
         }
 
-        if (property == "duration_ms" || property == "samples" || property == "start_sample"
-            || property == "total_samples" || property == "size")
+        if (property == durationId || property == samplesId || property == startSampleId
+            || property == totalSamplesId || property == sizeId)
             return text.getLargeIntValue();
 
-        if (property == "sample_rate")
+        if (property == sampleRateId)
         {
             const auto v = text.getDoubleValue();
             return std::isfinite (v) ? v : 0.0;
@@ -48,14 +69,18 @@ namespace
     // properties, bounded depth and size.
     juce::ValueTree treeFromXml (const juce::XmlElement& element, int depth, int& budget)
     {
-        juce::ValueTree node (depth == 0 ? dirType : juce::Identifier (element.getTagName()));
+        // Below the root the caller admits only "dir" and "file" elements.
+        juce::ValueTree node (depth > 0 && element.getTagName() == "file" ? fileType : dirType);
 
         for (int i = 0; i < element.getNumAttributes(); ++i)
         {
-            const auto attribute = element.getAttributeName (i);
+            const auto& attribute = element.getAttributeName (i);
 
             if (juce::Identifier::isValidIdentifier (attribute))
-                node.setProperty (attribute, typedValue (attribute, element.getAttributeValue (i)), nullptr);
+            {
+                const juce::Identifier id (attribute);
+                node.setProperty (id, typedValue (id, element.getAttributeValue (i)), nullptr);
+            }
         }
 
         if (depth == 0 && ! node.hasProperty (nameId))
@@ -134,6 +159,15 @@ namespace
     void writeLog (const juce::String& text)
     {
         juce::Logger::writeToLog (text);
+    }
+
+    /** The same for prefix + text, built in one allocation. */
+    void writeLog (const char* prefix, const juce::String& text)
+    {
+        juce::String line;
+        line.preallocateBytes (std::strlen (prefix) + text.getNumBytesAsUTF8());
+        line << prefix << text;
+        juce::Logger::writeToLog (line);
     }
 }
 
@@ -325,7 +359,8 @@ void CFSMgr::duplicateEntry (const juce::String& path)
 }
 
 //==============================================================================
-void CFSMgr::postTreeEdit (std::function<void (juce::ValueTree&)> edit, bool announce)
+template <typename Edit>
+void CFSMgr::postTreeEdit (Edit edit, bool announce)
 {
     std::weak_ptr<int> weak = alive;
     const auto gen = generation;
@@ -346,7 +381,7 @@ void CFSMgr::postTreeEdit (std::function<void (juce::ValueTree&)> edit, bool ann
         }
 
         if (announce)
-            sendActionMessage (CFSMgrText::fileTreeUpdated);
+            sendActionMessage (treeUpdatedText);
     });
 }
 
@@ -567,7 +602,7 @@ void CFSMgr::finishDownload (bool endReceived)
     requestNextDownload();
 
     std::weak_ptr<int> weak = alive;
-    treeExecutor ([this, weak] { if (! weak.expired()) sendActionMessage (CFSMgrText::fileTreeUpdated); });
+    treeExecutor ([this, weak] { if (! weak.expired()) sendActionMessage (treeUpdatedText); });
 }
 
 //==============================================================================
@@ -711,8 +746,8 @@ bool CFSMgr::isBouncing() const
     if (bounceRequested || bounceRunning)
         return true;
 
-    const auto bounces = findNodeByPath (root, "Bounces");
-    return bounces.isValid() && anyNodeInState (bounces, "bouncing");
+    const auto bounces = findNodeByPath (root, bouncesFolder);
+    return bounces.isValid() && anyNodeInState (bounces, bouncingState);
 }
 
 void CFSMgr::refreshBouncing()
@@ -737,7 +772,7 @@ void CFSMgr::clearBounceFlags()
 bool CFSMgr::hasUploadJob() const
 {
     const juce::ScopedLock sl (lock);
-    return upload != nullptr || ! uploadQueue.empty() || (root.isValid() && anyNodeInState (root, "uploading"));
+    return upload != nullptr || ! uploadQueue.empty() || (root.isValid() && anyNodeInState (root, uploadingState));
 }
 
 bool CFSMgr::isActiveTransferId (int id) const
@@ -765,9 +800,7 @@ void CFSMgr::handleMessage (const ClientAudio::msg_base& msg)
             break;
 
         case ClientAudio::msg_base::AUDIO_FILE_PROPERTY:
-            handleProperty (juce::String::fromUTF8 (msg.audio_file_property().file_name().c_str()),
-                            juce::String::fromUTF8 (msg.audio_file_property().property().c_str()),
-                            juce::String::fromUTF8 (msg.audio_file_property().value().c_str()));
+            handleProperty (msg.audio_file_property());
             break;
 
         case ClientAudio::msg_base::AUDIO_FILE_PEAKS:
@@ -917,35 +950,44 @@ void CFSMgr::handleStatus (const std::string& document)
             mergeTree (tree, incoming);
             reapplyLocalStates();
 
-            const auto bounces = findNodeByPath (tree, "Bounces");
+            const auto bounces = findNodeByPath (tree, bouncesFolder);
 
-            if (bounces.isValid() && anyNodeInState (bounces, "bouncing"))
+            if (bounces.isValid() && anyNodeInState (bounces, bouncingState))
                 bounceRunning = true;
         }, true);
     }
 }
 
-void CFSMgr::handleProperty (const juce::String& path, const juce::String& property, const juce::String& value)
+void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
 {
-    if (! serverProperties().contains (property) || ! juce::Identifier::isValidIdentifier (property))
+    // Each text is read up to its first zero byte. The path and value are converted only for a
+    // property we keep.
+    const auto property = juce::String::fromUTF8 (msg.property().c_str());
+    const auto index = serverProperties().indexOf (property);
+
+    if (index < 0 || ! juce::Identifier::isValidIdentifier (property))
     {
-        writeLog (" cfs mgr, ignored property: " + sanitiseForLog (property, 100));
+        writeLog (" cfs mgr, ignored property: ", sanitiseForLog (property, 100));
         return;
     }
 
-    const auto typed = typedValue (property, value);
+    const auto path = juce::String::fromUTF8 (msg.file_name().c_str());
+    const auto value = juce::String::fromUTF8 (msg.value().c_str());
+    const auto& id = serverPropertyId (index);
+    const auto typed = typedValue (id, value);
+    const auto bouncing = property == "state" && value == bouncingState && path.startsWith ("Bounces/");
     const juce::ScopedLock sl (lock);
 
-    postTreeEdit ([this, path, property, value, typed] (juce::ValueTree& tree)
+    postTreeEdit ([this, path, id, typed, bouncing] (juce::ValueTree& tree)
     {
         auto node = findNodeByPath (tree, path);
 
         if (! node.isValid() || path.isEmpty())
             return;
 
-        node.setProperty (juce::Identifier (property), typed, nullptr);
+        node.setProperty (id, typed, nullptr);
 
-        if (property == "state" && value == "bouncing" && path.startsWith ("Bounces/"))
+        if (bouncing)
             bounceRunning = true;
     }, true);
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace ClientAudio { class msg_base; class msg_audio_file_cmd; }
+namespace ClientAudio { class msg_base; class msg_audio_file_cmd; class msg_audio_file_property; }
 
 /** The client's view of the server's file store and its transfers.
 
@@ -161,7 +161,9 @@ private:
     bool bounceRequested = false, bounceRunning = false;
     std::atomic<bool> bouncingNow { false };
 
-    void postTreeEdit (std::function<void (juce::ValueTree& root)> edit, bool announce);
+    /** Runs edit (void (juce::ValueTree& root)) through the tree executor under the lock. */
+    template <typename Edit>
+    void postTreeEdit (Edit edit, bool announce);
     void reapplyLocalStates();
     void setNodeState (const juce::String& path, const juce::String& state, bool withProgress);
     void requestNextDownload();
@@ -177,7 +179,7 @@ private:
     void handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd);
     void handleFileData (int transferId, const std::string& data);
     void handleStatus (const std::string& document);
-    void handleProperty (const juce::String& path, const juce::String& property, const juce::String& value);
+    void handleProperty (const ClientAudio::msg_audio_file_property& msg);
     void handlePeaks (const ClientAudio::msg_base& msg);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CFSMgr)

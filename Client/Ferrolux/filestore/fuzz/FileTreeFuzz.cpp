@@ -17,6 +17,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace juce
 {
@@ -51,7 +52,6 @@ namespace
         CFSMgr mgr { link, [] (std::function<void()> f) { f(); } };
         ClientAudio::msg_base status, property, received;
         std::string wire;
-        std::string fields[3];
 
         static bool validText (const std::string& s)
         {
@@ -76,41 +76,50 @@ namespace
 
         ~Harness() { juce::Logger::setCurrentLogger (nullptr); }
 
+        /** The first c in [from, to), or to. memchr: the byte scans are no part of what is fuzzed. */
+        static const char* findByte (const char* from, const char* to, char c)
+        {
+            const auto* found = from < to ? static_cast<const char*> (std::memchr (from, c, (size_t) (to - from))) : nullptr;
+            return found != nullptr ? found : to;
+        }
+
         void run (const uint8_t* data, size_t size)
         {
             const auto* text = reinterpret_cast<const char*> (data);
             const auto* end = text + size;
-            const auto* split = std::find (text, end, '\0');
+            const auto* split = findByte (text, end, '\0');
 
-            status.mutable_audio_file_status()->set_status (std::string (text, split));
+            status.mutable_audio_file_status()->set_status (text, (size_t) (split - text));
             if (auto* m = throughTheLink (status))
                 mgr.handleMessage (*m);
 
-            // Split as bytes: the text reaches JUCE's strings only after the UTF-8 check.
+            // Split as bytes, straight into the message's fields: the text reaches JUCE's strings
+            // only after the UTF-8 check.
+            auto* p = property.mutable_audio_file_property();
+
             for (auto* line = split; line < end;)
             {
-                const auto* lineEnd = std::find (line + 1, end, '\n');
-                const auto* field = line + 1;
+                const auto* lineEnd = findByte (line + 1, end, '\n');
+                const auto* nameStart = line + 1;
+                const auto* nameEnd = findByte (nameStart, lineEnd, '\t');
+                const auto* propertyStart = std::min (nameEnd + 1, lineEnd);
+                const auto* propertyEnd = findByte (propertyStart, lineEnd, '\t');
+                const auto* valueStart = std::min (propertyEnd + 1, lineEnd);
 
-                for (int f = 0; f < 3; ++f)
-                {
-                    const auto* fieldEnd = f < 2 ? std::find (field, lineEnd, '\t') : lineEnd;
-                    fields[f].assign (field, fieldEnd);
-                    field = std::min (fieldEnd + 1, lineEnd);
-                }
+                p->set_file_name (nameStart, (size_t) (nameEnd - nameStart));
+                p->set_property (propertyStart, (size_t) (propertyEnd - propertyStart));
+                p->set_value (valueStart, (size_t) (lineEnd - valueStart));
+                const bool valid = validText (p->file_name()) && validText (p->property()) && validText (p->value());
 
                 line = lineEnd;
 
-                if (! validText (fields[0]) || ! validText (fields[1]) || ! validText (fields[2]))
+                if (! valid)
                     continue;
 
-                auto* p = property.mutable_audio_file_property();
-                p->set_file_name (fields[0]);
-                p->set_property (fields[1]);
-                p->set_value (fields[2]);
                 mgr.handleMessage (property);
 
-                const auto path = juce::String::fromUTF8 (fields[0].data(), (int) fields[0].size());
+                const auto& name = p->file_name();
+                const auto path = juce::String::fromUTF8 (name.data(), (int) name.size());
                 const auto node = mgr.getNode (path);
                 if (node.isValid())
                     (void) CFSMgr::totalSize (node);
