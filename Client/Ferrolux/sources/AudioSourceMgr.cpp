@@ -575,7 +575,10 @@ void AudioSourceMgr::setRoute (int ch, const Route& route)
     const juce::ScopedLock sl (lock);
     routes[(size_t) ch] = route;
     defaultRouteCount = -1;
-    publishTaps();
+
+    // The other channels' taps still match their routes and the sources.
+    publishTap (ch);
+    publishTrackRouted();
 }
 
 void AudioSourceMgr::resetRoutes (int numDawInputs)
@@ -638,32 +641,38 @@ void AudioSourceMgr::restoreRouting (const juce::ValueTree& state)
 void AudioSourceMgr::publishTaps()
 {
     // Lock held.
-    bool anyTrack = false;
-
     for (int ch = 0; ch < SessionConst::maxChannels; ++ch)
+        publishTap (ch);
+
+    publishTrackRouted();
+}
+
+void AudioSourceMgr::publishTap (int ch)
+{
+    // Lock held.
+    const auto& r = routes[(size_t) ch];
+    SourcePipeline* pipeline = nullptr;
+    int chan = 0;
+
+    if (r.type == Route::qlSource)
     {
-        const auto& r = routes[(size_t) ch];
-        SourcePipeline* pipeline = nullptr;
-        int chan = 0;
-
-        if (r.type == Route::qlSource)
-        {
-            anyTrack = true;
-
-            for (auto& c : connections)
-                if (c->registered && c->name == r.qlName && juce::isPositiveAndBelow (r.qlChanIdx, c->numChannels))
-                {
-                    pipeline = c->pipeline.get();
-                    chan = r.qlChanIdx;
-                    break;
-                }
-        }
-
-        taps[(size_t) ch].chan = chan;
-        taps[(size_t) ch].pipeline = pipeline;
+        for (auto& c : connections)
+            if (c->registered && c->name == r.qlName && juce::isPositiveAndBelow (r.qlChanIdx, c->numChannels))
+            {
+                pipeline = c->pipeline.get();
+                chan = r.qlChanIdx;
+                break;
+            }
     }
 
-    trackRouted = anyTrack;
+    taps[(size_t) ch].chan = chan;
+    taps[(size_t) ch].pipeline = pipeline;
+}
+
+void AudioSourceMgr::publishTrackRouted()
+{
+    // Lock held.
+    trackRouted = std::any_of (routes.begin(), routes.end(), [] (const Route& r) { return r.type == Route::qlSource; });
 }
 
 //==============================================================================

@@ -245,6 +245,8 @@ private:
     bool registerSource (AudioSourceConnection& connection, const juce::String& requested, int numChannels, double rate);
     void sourceLost (AudioSourceConnection& connection);
     void publishTaps();
+    void publishTap (int ch);
+    void publishTrackRouted();
     void reclaim();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSourceMgr)

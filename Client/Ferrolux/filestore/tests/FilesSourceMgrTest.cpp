@@ -421,6 +421,45 @@ TEST (AudioSourceMgr, LatenessMeasuredBeforeTheRoutesWereClearedDoesNotShiftTheN
     EXPECT_EQ (f.mgr.getShift(), 0);
 }
 
+TEST (AudioSourceMgr, ChangingOneChannelsRouteLeavesTheOtherChannelsFed)
+{
+    SourceFixture f;
+    auto src = f.registered ("Vox", 2, 48000.0);
+    const int n = f.block.load();
+    const int64_t start = 48000 * 10;
+    const auto pipeline = f.mgr.getConnectedSources()[0].pipeline;
+    std::vector<float> left ((size_t) n, 0.25f), right ((size_t) n, 0.75f), out ((size_t) n);
+    pipeline->push (0, start, left.data(), n);
+    pipeline->push (1, start, right.data(), n);
+
+    using Route = AudioSourceMgr::Route;
+    const auto read = [&] (int ch)
+    {
+        PlayState play { true, false, start, false };
+        f.mgr.pullAligned (ch, f.mgr.getRoute (ch), out.data(), n, play);
+        return out[0];
+    };
+
+    f.mgr.setRoute (0, { Route::qlSource, -1, "Vox", 0 });
+    f.mgr.setRoute (1, { Route::qlSource, -1, "Vox", 1 });
+    f.mgr.setRoute (2, { Route::dawInput, 0, {}, -1 });
+    EXPECT_EQ (read (0), 0.25f);
+    EXPECT_EQ (read (1), 0.75f);
+
+    f.mgr.setRoute (1, {});
+    EXPECT_EQ (read (0), 0.25f);
+    EXPECT_EQ (read (1), 0.0f);
+    EXPECT_TRUE (f.mgr.hasTrackSourceRoute());
+
+    f.mgr.setRoute (0, { Route::qlSource, -1, "Vox", 1 });
+    EXPECT_EQ (read (0), 0.75f);
+
+    // The last track-source route gone (a DAW input stays): nothing takes a track source.
+    f.mgr.setRoute (0, {});
+    EXPECT_EQ (read (0), 0.0f);
+    EXPECT_FALSE (f.mgr.hasTrackSourceRoute());
+}
+
 TEST (SourcePipeline, AChannelTakesMemoryAndAConverterOnlyOnceItIsSent)
 {
     // The rates are checked when the pipeline is made, not on the first samples.

@@ -29,8 +29,26 @@
 #include <cstdlib>
 #include <map>
 
+// The harness's own scan of every block read: its outcome never varies short of a finding, so
+// clang's coverage (a traced comparison per sample) would add cost and no guidance, and the
+// block is the harness's own array. Not inlined: in its caller it would be instrumented again.
+#if defined (__clang__)
+ #define SOURCE_FUZZ_UNTRACED __attribute__ ((noinline, no_sanitize ("coverage", "address")))
+#else
+ #define SOURCE_FUZZ_UNTRACED
+#endif
+
 namespace
 {
+    SOURCE_FUZZ_UNTRACED bool allFinite (const float* samples, int n)
+    {
+        for (int k = 0; k < n; ++k)
+            if (! std::isfinite (samples[k]))
+                return false;
+
+        return true;
+    }
+
     struct Harness
     {
         // A low DAW rate keeps each source's rings at their smallest (64 Ki samples a channel):
@@ -40,16 +58,42 @@ namespace
         AudioSourceMgr mgr { 0, dawRate, dawBlock };   // never listens
         std::array<FramedConnection*, 4> conns {};
         std::array<float, 256> block {};
-        SourceAudio::msg_base peek;
         std::map<double, RateConverter> filterTables;
 
-        void keepFilterTable (const uint8_t* frame, size_t len)
+        // A REG_REQ is peeked at on an arena with a fixed first block: a parse then allocates
+        // nothing, where a plain message would free and reallocate its members every frame.
+        alignas (16) std::array<char, 16384> arenaBlock {};
+        google::protobuf::Arena arena { arenaOptions (arenaBlock) };
+
+        // The registered sources as the manager lists them, listed again only after a registration
+        // or a loss rather than for every audio block.
+        std::vector<AudioSourceMgr::ConnectedSource> sources;
+        bool sourcesStale = true;
+
+        static google::protobuf::ArenaOptions arenaOptions (std::array<char, 16384>& block)
         {
-            if (! peek.ParseFromArray (frame, (int) len) || peek.id() != SourceAudio::msg_base::REG_REQ)
-                return;
+            google::protobuf::ArenaOptions options;
+            options.initial_block = block.data();
+            options.initial_block_size = block.size();
+            return options;
+        }
 
-            const auto rate = peek.register_req().sample_rate();
+        // True for a registration request: only such a frame can change the sources (any other
+        // one is dropped or only adds samples).
+        bool peekRegistration (const uint8_t* frame, size_t len)
+        {
+            auto* peek = google::protobuf::Arena::CreateMessage<SourceAudio::msg_base> (&arena);
+            const auto isRegistration = peek->ParseFromArray (frame, (int) len) && peek->id() == SourceAudio::msg_base::REG_REQ;
 
+            if (isRegistration)
+                keepFilterTable (peek->register_req().sample_rate());
+
+            arena.Reset();
+            return isRegistration;
+        }
+
+        void keepFilterTable (double rate)
+        {
             if (! (rate >= 8000.0 && rate <= 384000.0) || rate == dawRate.load() || filterTables.count (rate) != 0)
                 return;
 
@@ -79,7 +123,10 @@ namespace
         void lose (int i)
         {
             if (conns[(size_t) i] != nullptr)
+            {
                 mgr.loseConnection (*conns[(size_t) i]);
+                sourcesStale = true;
+            }
 
             conns[(size_t) i] = nullptr;
         }
@@ -88,7 +135,17 @@ namespace
         {
             // Route the channel to one of the registered sources (a channel index one past its
             // last now and then), or to nothing when none is registered.
-            const auto sources = mgr.getConnectedSources();
+            if (sourcesStale)
+            {
+                sources = mgr.getConnectedSources();
+                sourcesStale = false;
+
+                // Only the names and channel counts are used: holding the pipelines would keep a
+                // retired one alive past the manager's release (and hide a use after it).
+                for (auto& s : sources)
+                    s.pipeline.reset();
+            }
+
             AudioSourceMgr::Route route;
 
             if (! sources.empty())
@@ -107,9 +164,8 @@ namespace
 
             mgr.pullAligned (ch, route, block.data(), n, play);
 
-            for (int k = 0; k < n; ++k)
-                if (! std::isfinite (block[(size_t) k]))
-                    std::abort();
+            if (! allFinite (block.data(), n))
+                std::abort();
 
             mgr.remeasureShift();
         }
@@ -135,8 +191,9 @@ namespace
 
                         pos = std::min (size, pos + 2);
                         len = std::min (len, size - pos);
-                        keepFilterTable (data + pos, len);
+                        const auto registration = peekRegistration (data + pos, len);
                         mgr.deliverFrame (connection (i), juce::MemoryBlock (data + pos, len));
+                        sourcesStale = sourcesStale || registration;
                         pos += len;
                         mgr.remeasureShift();   // what the Session thread does between frames: retired pipelines go
                         break;
@@ -166,6 +223,12 @@ namespace
                 lose (k);
 
             mgr.resetRoutes (0);
+
+            // Nothing the harness allocated outlives the input (libFuzzer runs an input again to
+            // look for a leak when it ends with more allocations than frees).
+            sources.clear();
+            sources.shrink_to_fit();
+            sourcesStale = true;
 
             // A stopped block, as the audio thread would read it, so that the shift returns to 0
             // (taken only while stopped) and nothing measured here reaches the next input.
