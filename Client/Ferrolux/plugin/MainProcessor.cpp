@@ -155,7 +155,11 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (stateRoot))
         return;
 
-    auto stored = juce::ValueTree::fromXml (*xml);
+    restoreState (juce::ValueTree::fromXml (*xml));
+}
+
+void MainProcessor::restoreState (juce::ValueTree stored)
+{
     const auto storedSettings = stored.getChildWithName ("settings");
 
     if (! storedSettings.isValid() || ! storedSettings.hasProperty ("version")

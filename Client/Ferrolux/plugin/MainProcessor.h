@@ -46,6 +46,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** What setStateInformation does once the block is parsed: takes a "Ferrolux" tree whose
+        settings carry an accepted version (it is ignored otherwise) as the parameter tree, the
+        live rack kept, and the track-source routing it holds. M. */
+    void restoreState (juce::ValueTree stored);
+
     Session& getSession() noexcept { return session; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
 

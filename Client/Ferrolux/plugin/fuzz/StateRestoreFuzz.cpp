@@ -1,7 +1,9 @@
 // Fuzz target: arbitrary bytes as a saved plug-in state through MainProcessor's
 // setStateInformation, then (when the processor took it) the state written back and restored
 // once more. The processor is built once; after each accepted input it gets its first state
-// back, so inputs do not depend on each other; the replay checks that it does.
+// back, so inputs do not depend on each other; the replay checks that it does. That state is
+// parsed once and handed back as a tree: parsing its ~90 KB again for every input cost more
+// than the input itself.
 //
 // With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target; otherwise a replay program over
 // the seed corpus (testing/FuzzReplayMain.h). `state_fuzz --write-state FILE` writes a fresh
@@ -10,6 +12,7 @@
 #include "plugin/MainProcessor.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -32,7 +35,8 @@ namespace
         juce::TemporaryFile folder;
         std::unique_ptr<MainProcessor> processor;
         juce::MemoryBlock initialState;
-        juce::String cleanState;   // the tree and routing after a reset, as text
+        juce::ValueTree initialTree;   // initialState, parsed
+        juce::String cleanState;       // the tree and routing after restoring initialState, as text
 
         Harness()
         {
@@ -48,7 +52,17 @@ namespace
             o.hostDescription = "Fuzz Host";
             processor = std::make_unique<MainProcessor> (o);
             processor->getStateInformation (initialState);
-            reset();
+
+            if (const auto xml = juce::AudioProcessor::getXmlFromBinary (initialState.getData(), (int) initialState.getSize()))
+                initialTree = juce::ValueTree::fromXml (*xml);
+
+            if (! initialTree.isValid())
+            {
+                std::cerr << "state_fuzz: the processor's own state does not parse" << std::endl;
+                std::abort();
+            }
+
+            processor->setStateInformation (initialState.getData(), (int) initialState.getSize());
             cleanState = describe();
         }
 
@@ -60,9 +74,10 @@ namespace
 
         juce::AudioProcessorValueTreeState& tree() { return processor->getSession().getParameterTree(); }
 
+        /** The first state back, through the restore that follows the parse of a block. */
         void reset()
         {
-            processor->setStateInformation (initialState.getData(), (int) initialState.getSize());
+            processor->restoreState (initialTree.createCopy());
         }
 
         /** Everything a restore may change: the parameters (flushed into the tree), the rest of
@@ -93,6 +108,11 @@ namespace
             }
 
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+            // Every name an input brings (tags, attributes) stays in JUCE's identifier pool until
+            // the pool's next collection; collecting now leaves no allocation of one input behind,
+            // so libFuzzer does not run an input a second time to look for a leak.
+            juce::StringPool::getGlobalPool().garbageCollect();
             return accepted;
         }
     };
@@ -135,7 +155,8 @@ int main (int argc, char** argv)
         return juce::File (argv[2]).replaceWithData (harness().initialState.getData(), harness().initialState.getSize()) ? 0 : 1;
 
     // The replay also checks the reset the fuzzer relies on: after every accepted input the
-    // processor must be exactly as before it, or a finding would depend on the inputs before.
+    // processor must be exactly as after restoring the first state's bytes, or a finding would
+    // depend on the inputs before.
     resetCheck = [] (const uint8_t* data, size_t size)
     {
         if (harness().describe() == harness().cleanState)
