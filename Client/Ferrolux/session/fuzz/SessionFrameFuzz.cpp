@@ -136,6 +136,10 @@ namespace
             settle();
             access->loseConnectionHere();
             settle();
+
+            // Freed here rather than at the next input: libFuzzer takes an input that ends
+            // with more allocations than frees for a possible leak and runs it again.
+            messages.clear();
         }
     };
 
