@@ -100,6 +100,10 @@ struct FlacDecoderCallbacks
 
 void FlacChannelDecoder::start (const StreamFormat&)
 {
+    // Nothing read since the last start: the decoder is as a new one would be.
+    if (running && bytesFed == 0)
+        return;
+
     if (running)
         FLAC__stream_decoder_finish (decoder);
 

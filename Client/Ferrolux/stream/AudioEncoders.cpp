@@ -65,6 +65,11 @@ void FlacChannelEncoder::start (const StreamFormat& format)
     if (format.depth != 16 && format.depth != 24)
         throw std::runtime_error ("flac encoder, unsupported depth");
 
+    // A stream that has taken no samples yet is already the one asked for: starting it again
+    // would only produce the same header (and libFLAC's set-up is not cheap).
+    if (running && ! fed && depth == format.depth && sampleRate == format.transmitRate)
+        return;
+
     if (running)
     {
         // The last partial frame of the old stream belongs to an epoch that has ended.
@@ -76,7 +81,9 @@ void FlacChannelEncoder::start (const StreamFormat& format)
     discarding = false;
     pending.clear();
     framesPending = 0;
+    fed = false;
     depth = format.depth;
+    sampleRate = format.transmitRate;
 
     FLAC__stream_encoder_set_verify (encoder, false);
     FLAC__stream_encoder_set_channels (encoder, 1);
@@ -96,6 +103,8 @@ void FlacChannelEncoder::encode (const float* samples, int n, const PacketHandle
 {
     if (! running || n <= 0)
         return;
+
+    fed = true;
 
     if ((int) integers.size() < n)
         integers.resize ((size_t) n);

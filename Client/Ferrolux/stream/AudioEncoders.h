@@ -64,7 +64,9 @@ private:
     FLAC__StreamEncoder* encoder = nullptr;
     bool running = false;
     bool discarding = false;
+    bool fed = false;   // samples were given since start()
     int depth = 24;
+    int sampleRate = 0;
     int framesPending = 0;
     std::vector<uint8_t> pending;
     std::vector<int32_t> integers;

@@ -16,39 +16,61 @@ void InboundPath::configure (int count, double dawRate, const StreamFormat& newF
     if (newFormat.codec != StreamCodec::flac && newFormat.codec != StreamCodec::opus)
         throw std::runtime_error ("unknown codec");
 
-    std::vector<std::unique_ptr<Channel>> fresh;
     const auto capacity = std::max (0, delaySamples) + (int) std::ceil (2.0 * dawRate);
-
-    for (int i = 0; i < count; ++i)
-    {
-        auto c = std::make_unique<Channel>();
-        c->ring.allocate (capacity);
-        c->converter.prepare (newFormat.transmitRate, dawRate);
-        c->decoder = ChannelDecoder::create (newFormat);
-        fresh.push_back (std::move (c));
-    }
-
-    const auto maxConverted = fresh.empty() ? maxDecodedSamples : fresh.front()->converter.getMaxOutput (maxDecodedSamples);
 
     std::lock_guard<std::mutex> lock (decodeLock);
     numChannels.store (0, std::memory_order_release);
-    channels = std::move (fresh);
-    format = newFormat;
-    converted.resize ((size_t) maxConverted);
     markers.clear();
     refused = 0;
-    numChannels.store ((int) channels.size(), std::memory_order_release);
+
+    for (size_t i = 0; i < (size_t) std::max (0, count); ++i)
+    {
+        if (i == channels.size())
+            channels.push_back (std::make_unique<Channel>());
+
+        auto& c = *channels[i];
+
+        try
+        {
+            c.ring.setCapacity (capacity);
+
+            if (c.dawRate == dawRate && c.format == newFormat)
+            {
+                c.converter.reset();
+                c.decoder->start (newFormat);
+            }
+            else
+            {
+                c.dawRate = 0.0;
+                c.converter.prepare (newFormat.transmitRate, dawRate);
+                c.decoder = ChannelDecoder::create (newFormat);
+                c.dawRate = dawRate;
+                c.format = newFormat;
+            }
+        }
+        catch (...)
+        {
+            channels.erase (channels.begin() + (std::ptrdiff_t) i);
+            throw;
+        }
+    }
+
+    const auto maxConverted = count <= 0 ? maxDecodedSamples : channels.front()->converter.getMaxOutput (maxDecodedSamples);
+    format = newFormat;
+    converted.resize ((size_t) maxConverted);
+    numChannels.store (std::max (0, count), std::memory_order_release);
 }
 
 void InboundPath::restart()
 {
     std::lock_guard<std::mutex> lock (decodeLock);
 
-    for (auto& c : channels)
+    for (int i = 0; i < getNumChannels(); ++i)
     {
-        c->ring.clear();
-        c->converter.reset();
-        c->decoder->start (format);
+        auto& c = *channels[(size_t) i];
+        c.ring.clear();
+        c.converter.reset();
+        c.decoder->start (format);
     }
 
     markers.clear();
@@ -58,7 +80,7 @@ bool InboundPath::receive (int chan, const uint8_t* data, size_t size)
 {
     std::lock_guard<std::mutex> lock (decodeLock);
 
-    if (chan < 0 || chan >= (int) channels.size() || data == nullptr || size == 0)
+    if (chan < 0 || chan >= getNumChannels() || data == nullptr || size == 0)
     {
         ++refused;
         return false;
@@ -87,7 +109,7 @@ bool InboundPath::receive (int chan, const uint8_t* data, size_t size)
 bool InboundPath::addMarker (StreamMarker marker)
 {
     std::lock_guard<std::mutex> lock (decodeLock);
-    marker.position = channels.empty() ? 0 : channels.front()->ring.getWritePosition();
+    marker.position = getNumChannels() == 0 ? 0 : channels.front()->ring.getWritePosition();
     return markers.push (marker);
 }
 

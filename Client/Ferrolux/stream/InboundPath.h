@@ -82,9 +82,13 @@ public:
     InboundPath();
     ~InboundPath();
 
-    /** Any thread but the audio thread, with the audio thread kept out. Rebuilds decoders,
+    /** Any thread but the audio thread, with the audio thread kept out. Sets up decoders,
         converters and rings (room for delaySamples plus two seconds) and starts a new epoch.
-        Throws std::runtime_error "unknown codec" for a codec id other than 0 and 1.
+        Channels of an earlier configuration are kept, also while fewer are in use, and reused:
+        a ring of the same size is only emptied, a converter between the same rates and a
+        decoder of the same format start again as new ones would. Throws std::runtime_error
+        "unknown codec" for a codec id other than 0 and 1; any other failure leaves the path
+        without channels.
     */
     void configure (int numChannels, double dawRate, const StreamFormat& format, int delaySamples);
 
@@ -132,10 +136,12 @@ private:
         SpscRing<float> ring;
         RateConverter converter;
         std::unique_ptr<ChannelDecoder> decoder;
+        double dawRate = 0.0;   // what converter and decoder are set up for (0: nothing yet)
+        StreamFormat format;
     };
 
     std::mutex decodeLock; // session-thread decoding against configure() and restart()
-    std::vector<std::unique_ptr<Channel>> channels;
+    std::vector<std::unique_ptr<Channel>> channels;   // the first numChannels are in use
     std::atomic<int> numChannels { 0 };
     StreamFormat format;
     MarkerQueue markers;

@@ -29,38 +29,60 @@ void OutboundPath::configure (const std::vector<int>& serverChannels, double daw
     if (newFormat.codec != StreamCodec::flac && newFormat.codec != StreamCodec::opus)
         throw std::runtime_error ("unknown codec");
 
-    std::vector<std::unique_ptr<Channel>> fresh;
     const auto capacity = std::max ((int) std::ceil (2.0 * dawRate), 4 * std::max (1, maxBlockSize));
-
-    for (auto serverChannel : serverChannels)
-    {
-        auto c = std::make_unique<Channel>();
-        c->serverChannel = serverChannel;
-        c->ring.allocate (capacity);
-        c->converter.prepare (dawRate, newFormat.transmitRate);
-        c->encoder = ChannelEncoder::create (newFormat);
-        fresh.push_back (std::move (c));
-    }
-
-    const auto maxConverted = fresh.empty() ? 0 : fresh.front()->converter.getMaxOutput (chunkSize);
 
     std::lock_guard<std::mutex> lock (workLock);
     numSlots.store (0, std::memory_order_release);
-    channels = std::move (fresh);
+
+    for (size_t i = 0; i < serverChannels.size(); ++i)
+    {
+        if (i == channels.size())
+            channels.push_back (std::make_unique<Channel>());
+
+        auto& c = *channels[i];
+        c.serverChannel = serverChannels[i];
+
+        try
+        {
+            c.ring.setCapacity (capacity);
+
+            if (c.dawRate == dawRate && c.format == newFormat)
+            {
+                c.converter.reset();
+                c.encoder->start (newFormat);
+            }
+            else
+            {
+                c.dawRate = 0.0;
+                c.converter.prepare (dawRate, newFormat.transmitRate);
+                c.encoder = ChannelEncoder::create (newFormat);
+                c.dawRate = dawRate;
+                c.format = newFormat;
+            }
+        }
+        catch (...)
+        {
+            channels.erase (channels.begin() + (std::ptrdiff_t) i);
+            throw;
+        }
+    }
+
+    const auto maxConverted = serverChannels.empty() ? 0 : channels.front()->converter.getMaxOutput (chunkSize);
     format = newFormat;
     converted.resize ((size_t) std::max (maxConverted, chunkSize + 4));
-    numSlots.store ((int) channels.size(), std::memory_order_release);
+    numSlots.store ((int) serverChannels.size(), std::memory_order_release);
 }
 
 void OutboundPath::restart()
 {
     std::lock_guard<std::mutex> lock (workLock);
 
-    for (auto& c : channels)
+    for (int i = 0; i < getNumSlots(); ++i)
     {
-        c->ring.clear();
-        c->converter.reset();
-        c->encoder->start (format);
+        auto& c = *channels[(size_t) i];
+        c.ring.clear();
+        c.converter.reset();
+        c.encoder->start (format);
     }
 }
 
@@ -101,8 +123,9 @@ int OutboundPath::processPending()
     std::lock_guard<std::mutex> lock (workLock);
     packetsSent = 0;
 
-    for (auto& c : channels)
+    for (int i = 0; i < getNumSlots(); ++i)
     {
+        auto& c = channels[(size_t) i];
         currentServerChannel = c->serverChannel;
 
         for (;;)

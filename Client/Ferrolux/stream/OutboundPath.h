@@ -32,9 +32,12 @@ public:
     ~OutboundPath() override;
 
     /** Any thread but the audio thread, with the audio thread kept out (the audio lock).
-        Rebuilds the rings, converters and encoders for the given server channels and starts
-        a new epoch. An empty list configures the path without routing. Throws
-        std::runtime_error "unknown codec" for a codec id other than 0 and 1.
+        Sets up the rings, converters and encoders for the given server channels and starts
+        a new epoch. An empty list configures the path without routing. Slots of an earlier
+        configuration are kept, also while fewer are in use, and reused: a ring of the same
+        size is only emptied, a converter between the same rates and an encoder of the same
+        format start again as new ones would. Throws std::runtime_error "unknown codec" for a
+        codec id other than 0 and 1; any other failure leaves the path without slots.
     */
     void configure (const std::vector<int>& serverChannels, double dawRate, const StreamFormat& format,
                     int maxBlockSize);
@@ -80,13 +83,15 @@ private:
         SpscRing<float> ring;
         RateConverter converter;
         std::unique_ptr<ChannelEncoder> encoder;
+        double dawRate = 0.0;   // what converter and encoder are set up for (0: nothing yet)
+        StreamFormat format;
     };
 
     PacketSink sink;
     juce::WaitableEvent wake;
     std::mutex workLock; // "CTS" work against configure() and restart()
 
-    std::vector<std::unique_ptr<Channel>> channels;
+    std::vector<std::unique_ptr<Channel>> channels;   // the first numSlots are in use
     std::atomic<int> numSlots { 0 };
     StreamFormat format;
 

@@ -32,15 +32,26 @@ public:
     */
     void allocate (int minCapacity)
     {
-        size_t cap = 1;
-        while (cap < (size_t) std::max (1, minCapacity))
-            cap <<= 1;
+        const auto cap = roundedCapacity (minCapacity);
 
         // Value-initialised, so every page is touched here and not, with a page fault, on
         // the audio thread's first pass through the ring.
         storage.reset (new T[cap]());
         mask = cap - 1;
         clear();
+    }
+
+    /** As allocate(), but keeps the storage when it already has the capacity that allocate()
+        would give it, and then only empties the ring. The old elements stay in memory but can
+        never be read: both positions restart at 0 and no read goes past the write position.
+        Any thread but the audio thread, while neither end is in use.
+    */
+    void setCapacity (int minCapacity)
+    {
+        if (storage != nullptr && (size_t) getCapacity() == roundedCapacity (minCapacity))
+            clear();
+        else
+            allocate (minCapacity);
     }
 
     /** Empties the ring and sets both positions to 0. Only while neither end is in use. */
@@ -165,6 +176,15 @@ public:
     }
 
 private:
+    static size_t roundedCapacity (int minCapacity) noexcept
+    {
+        size_t cap = 1;
+        while (cap < (size_t) std::max (1, minCapacity))
+            cap <<= 1;
+
+        return cap;
+    }
+
     void copyIn (uint64_t pos, const T* src, size_t n) noexcept
     {
         const auto start = (size_t) (pos & mask);

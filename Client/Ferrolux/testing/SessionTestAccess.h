@@ -86,6 +86,21 @@ public:
         }
     }
 
+    /** After takeOverSessionThread(): the tick's work on this thread, if its timer runs (from a
+        grant until the link ends). Returns whether it ran. */
+    bool tickHere()
+    {
+        if (! session.tickTimer->isTimerRunning())
+            return false;
+
+        session.tick();
+        return true;
+    }
+
+    /** What the "CTS" thread does on each wake, on this thread: converts and encodes what the
+        outbound rings hold. Returns the number of packets sent. */
+    int processOutboundHere() { return session.outbound.processPending(); }
+
     /** After takeOverSessionThread(): the link ends as a lost connection ends it, and what a
         connection leaves behind in the texts goes too, so the next one starts as the first. */
     void loseConnectionHere()

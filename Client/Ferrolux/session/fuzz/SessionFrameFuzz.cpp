@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -28,6 +29,68 @@ namespace juce
 
 namespace
 {
+    /** True when a length-delimited field at the top level of a payload claims more bytes than
+        are left: protobuf then refuses the payload whatever the field is, since it needs those
+        bytes. The fields before it are read as protobuf reads them (a varint, 8 or 4 bytes, a
+        length and its bytes); anything else (a group, a wire type that does not exist, a cut or
+        overlong varint) answers false and leaves the verdict to protobuf.
+
+        Such a payload is the costliest thing an input can hold: when the field is a message, a
+        string inside it may claim up to 50 MB, which protobuf reserves before it finds the
+        bytes missing, and under ASan that reservation takes milliseconds. The fuzz target
+        therefore does not parse it; the replay program parses it and checks the refusal.
+    */
+   #if defined (__clang__)
+    __attribute__ ((no_sanitize ("coverage")))   // the harness's own scan is no coverage to chase
+   #endif
+    bool claimsMoreThanItHolds (const uint8_t* data, size_t size)
+    {
+        size_t pos = 0;
+
+        auto readVarint = [&] (uint64_t& value, int maxBytes)
+        {
+            value = 0;
+
+            for (int i = 0; i < maxBytes && pos < size; ++i)
+            {
+                const auto b = data[pos++];
+                value |= (uint64_t) (b & 0x7f) << (7 * i);
+
+                if ((b & 0x80) == 0)
+                    return true;
+            }
+
+            return false;
+        };
+
+        while (pos < size)
+        {
+            uint64_t tag = 0, value = 0;
+
+            if (! readVarint (tag, 5))
+                return false;
+
+            switch (tag & 7)
+            {
+                case 0:  if (! readVarint (value, 10)) return false; break;
+                case 1:  if (size - pos < 8) return false; pos += 8; break;
+                case 5:  if (size - pos < 4) return false; pos += 4; break;
+                case 2:
+                    if (! readVarint (value, 10))
+                        return false;
+
+                    if (value > size - pos)
+                        return true;
+
+                    pos += (size_t) value;
+                    break;
+                default: return false;
+            }
+        }
+
+        return false;
+    }
+
     /** Drops what the session sends; while tracing, notes the ids in order. */
     class TraceSink : public MessageSink
     {
@@ -82,9 +145,23 @@ namespace
 
         void parse (const void* data, size_t size)
         {
-            auto msg = std::make_shared<ClientAudio::msg_base>();
+            const bool refused = claimsMoreThanItHolds (static_cast<const uint8_t*> (data), size);
 
-            if (msg->ParseFromArray (data, (int) size))
+           #if ! FERROLUX_FUZZ_REPLAY_MAIN
+            if (refused)
+                return;
+           #endif
+
+            auto msg = std::make_shared<ClientAudio::msg_base>();
+            const bool parsed = msg->ParseFromArray (data, (int) size);
+
+            if (parsed && refused)
+            {
+                std::cerr << "session_fuzz: protobuf took a payload whose field claims more bytes than it holds" << std::endl;
+                std::abort();
+            }
+
+            if (parsed)
                 messages.push_back (std::move (msg));
         }
 
@@ -134,8 +211,20 @@ namespace
                                                      (int) session.getServerName().hashCode() });
 
             settle();
+
+            // What "CTS" (every 5 ms) and the tick (every 33 ms, from a grant on) do: they used to
+            // run during a slow input and hardly ever catch a fast one, so each runs here once.
+            access->processOutboundHere();
+
+            if (access->tickHere())
+                settle();
+
             access->loseConnectionHere();
             settle();
+
+            // Freed here rather than at the next input: libFuzzer takes an input that ends
+            // with more allocations than frees for a possible leak and runs it again.
+            messages.clear();
         }
     };
 

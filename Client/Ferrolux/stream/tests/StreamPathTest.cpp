@@ -27,9 +27,11 @@ namespace
 
         InboundPath inbound;
         std::atomic<int> packets { 0 };
+        std::vector<std::vector<uint8_t>> sent;
         OutboundPath outbound { [this] (int chan, const uint8_t* d, size_t n)
                                 {
                                     ++packets;
+                                    sent.emplace_back (d, d + n);
                                     EXPECT_TRUE (inbound.receive (chan, d, n));
                                 } };
     };
@@ -202,6 +204,77 @@ TEST (StreamPaths, markersComeDueAtTheSampleTheyWereReceivedWith)
     loop.inbound.addMarker (m);
     loop.inbound.restart(); // a new epoch forgets the markers of the old one
     EXPECT_EQ (loop.inbound.applyMarkers (1 << 30, apply), 0);
+}
+
+TEST (StreamPaths, aReconfiguredPathKeepsNothingOfTheStreamBefore)
+{
+    // A new configuration reuses the rings, converters and coders it can. Whatever the old
+    // stream left in them (received samples, queued samples, filter history, coder state) must
+    // not come out again, and the new stream starts with its own header.
+    struct Step { int channels; double dawRate; int formatId; };
+    struct Case { const char* name; std::vector<Step> between; double dawRate; };
+    const Case cases[] = { { "same layout", {}, 48000 },
+                           { "same layout, resampled", {}, 44100 },
+                           { "through fewer channels", { { 1, 48000, 2 } }, 48000 },
+                           { "through none, as after a lost link", { { 0, 48000, 2 } }, 48000 },
+                           { "through another codec", { { 2, 48000, 9 } }, 48000 },
+                           { "through another rate", { { 2, 44100, 2 } }, 48000 } };
+    const auto format = UserSettings::formatForId (2);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Loopback loop (2, c.dawRate, format);
+        // The outbound side first, as the session does: "CTS" may still be encoding what was
+        // queued, and that must reach the inbound side before it starts again.
+        auto configure = [&loop] (int channels, double rate, const StreamFormat& f)
+        {
+            std::vector<int> serverChannels;
+            for (int i = 0; i < channels; ++i)
+                serverChannels.push_back (i);
+
+            loop.outbound.configure (serverChannels, rate, f, 512);
+            loop.inbound.configure (channels, rate, f, 0);
+        };
+
+        pushAll (loop.outbound, { std::vector<float> (4097, 0.9f), std::vector<float> (4097, 0.9f) }, 512);
+        std::vector<float> queued (300, 0.9f);
+        ASSERT_TRUE (loop.outbound.push (0, queued.data(), 300));   // still in the ring
+        ASSERT_GT (loop.inbound.getWritePosition (1), 2048);
+
+        for (const auto& step : c.between)
+            configure (step.channels, step.dawRate, UserSettings::formatForId (step.formatId));
+
+        configure (2, c.dawRate, format);
+        loop.sent.clear();
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (loop.outbound.getQueuedSamples (ch), 0);
+            EXPECT_EQ (loop.inbound.getWritePosition (ch), 0);
+            std::vector<float> out (2048, 1.0f);
+            EXPECT_EQ (loop.inbound.read (ch, 0, out.data(), 2048), 0);
+            EXPECT_EQ (*std::max_element (out.begin(), out.end()), 0.0f);
+        }
+
+        pushAll (loop.outbound, { std::vector<float> (4097, 0.25f), std::vector<float> (4097, 0.25f) }, 512);
+        ASSERT_FALSE (loop.sent.empty());
+        EXPECT_TRUE (std::equal (loop.sent.front().begin(), loop.sent.front().begin() + 4, "fLaC"));
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto available = (int) loop.inbound.getWritePosition (ch);
+            ASSERT_GT (available, 2048);
+            int real = 0;
+            const auto out = readAll (loop.inbound, ch, 0, available, 512, real);
+            EXPECT_EQ (real, available);
+
+            if (c.dawRate == 48000)
+                EXPECT_EQ (std::count (out.begin(), out.end(), 0.25f), available);   // bit-exact
+            else
+                EXPECT_LT (*std::max_element (out.begin(), out.end()), 0.3f);        // no trace of 0.9
+        }
+    }
 }
 
 TEST (StreamPaths, inboundRefusesPacketsForChannelsItDoesNotHave)

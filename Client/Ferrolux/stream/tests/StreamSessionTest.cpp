@@ -591,15 +591,21 @@ TEST (StreamSession, resetsWhileTheTickAndTheAudioThreadRunAreSafe)
             std::this_thread::sleep_for (std::chrono::microseconds (500));   // about the pace of a real host
         }
     });
+    // A reset may take less time than a tick, so the resets go on until the tick has run
+    // often beside them.
+    std::atomic<int> ticks { 0 };
     std::thread resets ([&]
     {
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 300 || ticks.load() < 300; ++i)
             f.session().reset (i % 2);
         stop = true;
     });
 
     while (! stop)
+    {
         Access::tick (f.session());
+        ++ticks;
+    }
 
     resets.join();
     audio.join();
