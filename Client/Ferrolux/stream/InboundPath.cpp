@@ -32,21 +32,7 @@ void InboundPath::configure (int count, double dawRate, const StreamFormat& newF
 
         try
         {
-            c.ring.setCapacity (capacity);
-
-            if (c.dawRate == dawRate && c.format == newFormat)
-            {
-                c.converter.reset();
-                c.decoder->start (newFormat);
-            }
-            else
-            {
-                c.dawRate = 0.0;
-                c.converter.prepare (newFormat.transmitRate, dawRate);
-                c.decoder = ChannelDecoder::create (newFormat);
-                c.dawRate = dawRate;
-                c.format = newFormat;
-            }
+            c.setUp (capacity, dawRate, newFormat, newFormat.transmitRate, dawRate);
         }
         catch (...)
         {
@@ -70,7 +56,7 @@ void InboundPath::restart()
         auto& c = *channels[(size_t) i];
         c.ring.clear();
         c.converter.reset();
-        c.decoder->start (format);
+        c.coder->start (format);
     }
 
     markers.clear();
@@ -87,7 +73,7 @@ bool InboundPath::receive (int chan, const uint8_t* data, size_t size)
     }
 
     auto& c = *channels[(size_t) chan];
-    const auto n = c.decoder->decode (data, size, decoded.data(), maxDecodedSamples);
+    const auto n = c.coder->decode (data, size, decoded.data(), maxDecodedSamples);
 
     if (n < 0)
     {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "stream/AudioDecoders.h"
-#include "stream/RateConverter.h"
-#include "stream/SpscRing.h"
+#include "stream/PathChannel.h"
 #include "stream/StreamFormat.h"
 
 #include <juce_core/juce_core.h>
@@ -131,14 +130,7 @@ public:
     static constexpr int maxDecodedSamples = 65536;
 
 private:
-    struct Channel
-    {
-        SpscRing<float> ring;
-        RateConverter converter;
-        std::unique_ptr<ChannelDecoder> decoder;
-        double dawRate = 0.0;   // what converter and decoder are set up for (0: nothing yet)
-        StreamFormat format;
-    };
+    using Channel = PathChannel<ChannelDecoder>;
 
     std::mutex decodeLock; // session-thread decoding against configure() and restart()
     std::vector<std::unique_ptr<Channel>> channels;   // the first numChannels are in use

@@ -44,21 +44,7 @@ void OutboundPath::configure (const std::vector<int>& serverChannels, double daw
 
         try
         {
-            c.ring.setCapacity (capacity);
-
-            if (c.dawRate == dawRate && c.format == newFormat)
-            {
-                c.converter.reset();
-                c.encoder->start (newFormat);
-            }
-            else
-            {
-                c.dawRate = 0.0;
-                c.converter.prepare (dawRate, newFormat.transmitRate);
-                c.encoder = ChannelEncoder::create (newFormat);
-                c.dawRate = dawRate;
-                c.format = newFormat;
-            }
+            c.setUp (capacity, dawRate, newFormat, dawRate, newFormat.transmitRate);
         }
         catch (...)
         {
@@ -82,7 +68,7 @@ void OutboundPath::restart()
         auto& c = *channels[(size_t) i];
         c.ring.clear();
         c.converter.reset();
-        c.encoder->start (format);
+        c.coder->start (format);
     }
 }
 
@@ -135,7 +121,7 @@ int OutboundPath::processPending()
                 break;
 
             const auto produced = c->converter.process (chunk.data(), n, converted.data(), (int) converted.size());
-            c->encoder->encode (converted.data(), produced, packetHandler);
+            c->coder->encode (converted.data(), produced, packetHandler);
         }
     }
 

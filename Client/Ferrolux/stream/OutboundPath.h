@@ -1,8 +1,7 @@
 #pragma once
 
 #include "stream/AudioEncoders.h"
-#include "stream/RateConverter.h"
-#include "stream/SpscRing.h"
+#include "stream/PathChannel.h"
 #include "stream/StreamFormat.h"
 
 #include <juce_core/juce_core.h>
@@ -77,14 +76,9 @@ public:
 private:
     void run() override;
 
-    struct Channel
+    struct Channel : PathChannel<ChannelEncoder>
     {
         int serverChannel = 0;
-        SpscRing<float> ring;
-        RateConverter converter;
-        std::unique_ptr<ChannelEncoder> encoder;
-        double dawRate = 0.0;   // what converter and encoder are set up for (0: nothing yet)
-        StreamFormat format;
     };
 
     PacketSink sink;
