@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -20,11 +22,26 @@ namespace
     constexpr int maxTreeDepth = 64;
     constexpr int maxTreeNodes = 200000;
 
+    /** The properties a server message may set, as bytes with their lengths. */
+    constexpr struct { const char* text; size_t length; } serverPropertyNames[]
+    {
+        { "state", 5 }, { "progress", 8 }, { "created_at", 10 }, { "duration_ms", 11 }, { "samples", 7 },
+        { "start_sample", 12 }, { "total_samples", 13 }, { "sample_rate", 11 }, { "bit_depth", 9 },
+        { "num_channels", 12 }, { "size", 4 }
+    };
+
     const juce::StringArray& serverProperties()
     {
-        static const juce::StringArray names { "state", "progress", "created_at", "duration_ms", "samples",
-                                               "start_sample", "total_samples", "sample_rate", "bit_depth",
-                                               "num_channels", "size" };
+        static const auto names = []
+        {
+            juce::StringArray a;
+
+            for (auto& name : serverPropertyNames)
+                a.add (juce::String (name.text, name.length));
+
+            return a;
+        }();
+
         return names;
     }
 
@@ -44,7 +61,14 @@ namespace
         return ids[(size_t) index];
     }
 
-    juce::var typedValue (const juce::Identifier& property, const juce::String& text)
+    bool isNumericProperty (const juce::Identifier& property)
+    {
+        return property == progressId || property == durationId || property == samplesId || property == startSampleId
+            || property == totalSamplesId || property == sizeId || property == sampleRateId;
+    }
+
+    /** The value of a numeric property (isNumericProperty) read from text. */
+    juce::var numericValue (const juce::Identifier& property, juce::CharPointer_UTF8 text)
     {
         if (property == progressId)
         {
@@ -52,17 +76,100 @@ namespace
             return std::isfinite (v) ? std::round (v * 100.0) / 100.0 : 0.0;
         }
 
-        if (property == durationId || property == samplesId || property == startSampleId
-            || property == totalSamplesId || property == sizeId)
-            return text.getLargeIntValue();
-
         if (property == sampleRateId)
         {
             const auto v = text.getDoubleValue();
             return std::isfinite (v) ? v : 0.0;
         }
 
-        return text;
+        return text.getIntValue64();
+    }
+
+    juce::var typedValue (const juce::Identifier& property, const juce::String& text)
+    {
+        return isNumericProperty (property) ? numericValue (property, text.getCharPointer()) : juce::var (text);
+    }
+
+    /** True when the zero-terminated text holds only ASCII: juce::String then keeps its bytes as
+        they are and compares them one for one. Other texts go through juce::String, whose
+        decoding is lenient on malformed UTF-8. */
+    bool isAscii (const char* text) noexcept
+    {
+        for (; *text != 0; ++text)
+            if ((unsigned char) *text >= 0x80)
+                return false;
+
+        return true;
+    }
+
+    /** The index of an ASCII name in serverProperties(), or -1. */
+    int serverPropertyIndex (const char* name) noexcept
+    {
+        // At most two names share a length: only those are compared.
+        constexpr size_t maxLength = 13;
+        struct ByLength { int index[maxLength + 1][2]; };
+
+        static constexpr auto byLength = []
+        {
+            ByLength t {};
+
+            for (auto& entry : t.index)
+                entry[0] = entry[1] = -1;
+
+            for (int i = 0; i < (int) std::size (serverPropertyNames); ++i)
+            {
+                const auto length = serverPropertyNames[i].length;
+
+                if (length > maxLength || t.index[length][1] >= 0)
+                    throw std::logic_error ("more names of one length than the table holds");   // fails the build
+
+                auto& entry = t.index[length];
+                entry[entry[0] < 0 ? 0 : 1] = i;
+            }
+
+            return t;
+        }();
+
+        const auto length = std::strlen (name);
+
+        if (length > maxLength)
+            return -1;
+
+        for (auto i : byLength.index[length])
+            if (i >= 0 && std::memcmp (serverPropertyNames[i].text, name, length) == 0)
+                return i;
+
+        return -1;
+    }
+
+    /** text == the ASCII bytes [begin, end), compared as juce::String compares. */
+    bool sameText (juce::CharPointer_UTF8 text, const char* begin, const char* end) noexcept
+    {
+        for (auto* b = begin; b != end; ++b)
+            if (text.getAndAdvance() != (juce::juce_wchar) (unsigned char) *b)
+                return false;
+
+        return text.getAndAdvance() == 0;
+    }
+
+    /** node.getChildWithProperty (nameId, the ASCII segment [begin, end)), without making a text of
+        the segment unless a name is not a text. */
+    juce::ValueTree childNamed (const juce::ValueTree& node, const char* begin, const char* end)
+    {
+        for (int i = 0; i < node.getNumChildren(); ++i)
+        {
+            auto child = node.getChild (i);
+            const auto* name = child.getPropertyPointer (nameId);
+
+            if (name == nullptr)
+                continue;   // no name never equals a text
+
+            if (name->isString() ? sameText (name->toString().getCharPointer(), begin, end)
+                                 : *name == juce::var (juce::String (begin, (size_t) (end - begin))))
+                return child;
+        }
+
+        return {};
     }
 
     // A detached tree from the server's document: only "dir" and "file" elements, typed
@@ -169,6 +276,31 @@ namespace
         line << prefix << text;
         juce::Logger::writeToLog (line);
     }
+
+    /** The log line for an ignored property with an ASCII name: the text writeLog (prefix,
+        sanitiseForLog (name, 100)) writes, put together on the stack. */
+    void logIgnoredProperty (const char* asciiName)
+    {
+        static constexpr char prefix[] = " cfs mgr, ignored property: ";
+        constexpr size_t maxChars = 100;
+        char line[sizeof (prefix) + maxChars + 3];
+
+        std::memcpy (line, prefix, sizeof (prefix) - 1);
+        auto length = sizeof (prefix) - 1;
+        size_t i = 0;
+
+        for (; asciiName[i] != 0 && i < maxChars; ++i)
+        {
+            const auto c = asciiName[i];
+            line[length++] = c < 0x20 || c == 0x7f ? '?' : c;
+        }
+
+        if (asciiName[i] != 0)
+            for (auto c : { '.', '.', '.' })
+                line[length++] = c;
+
+        juce::Logger::writeToLog (juce::String (line, length));
+    }
 }
 
 //==============================================================================
@@ -212,6 +344,35 @@ juce::ValueTree CFSMgr::findNodeByPath (const juce::ValueTree& tree, const juce:
 {
     if (! tree.isValid() || path.isEmpty())
         return tree;
+
+    const auto* bytes = path.toRawUTF8();
+
+    if (isAscii (bytes))
+    {
+        // The same walk on the path's bytes, with no text made per segment.
+        auto node = tree;
+
+        for (const auto* segment = bytes;;)
+        {
+            const auto* end = segment;
+
+            while (*end != 0 && *end != '/')
+                ++end;
+
+            if (end == segment)
+                return {};
+
+            node = childNamed (node, segment, end);
+
+            if (! node.isValid())
+                return {};
+
+            if (*end == 0)
+                return node;
+
+            segment = end + 1;
+        }
+    }
 
     auto node = tree;
     int start = 0;
@@ -961,21 +1122,38 @@ void CFSMgr::handleStatus (const std::string& document)
 void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
 {
     // Each text is read up to its first zero byte. The path and value are converted only for a
-    // property we keep.
-    const auto property = juce::String::fromUTF8 (msg.property().c_str());
-    const auto index = serverProperties().indexOf (property);
+    // property we keep; an ASCII property name and numeric value are read as bytes.
+    const auto* rawProperty = msg.property().c_str();
+    int index = -1;
 
-    if (index < 0 || ! juce::Identifier::isValidIdentifier (property))
+    if (isAscii (rawProperty))
     {
-        writeLog (" cfs mgr, ignored property: ", sanitiseForLog (property, 100));
-        return;
+        index = serverPropertyIndex (rawProperty);
+
+        if (index < 0)
+        {
+            logIgnoredProperty (rawProperty);
+            return;
+        }
+    }
+    else
+    {
+        const auto property = juce::String::fromUTF8 (rawProperty);
+        index = serverProperties().indexOf (property);
+
+        if (index < 0 || ! juce::Identifier::isValidIdentifier (property))
+        {
+            writeLog (" cfs mgr, ignored property: ", sanitiseForLog (property, 100));
+            return;
+        }
     }
 
     const auto path = juce::String::fromUTF8 (msg.file_name().c_str());
-    const auto value = juce::String::fromUTF8 (msg.value().c_str());
+    const auto* rawValue = msg.value().c_str();
     const auto& id = serverPropertyId (index);
-    const auto typed = typedValue (id, value);
-    const auto bouncing = property == "state" && value == bouncingState && path.startsWith ("Bounces/");
+    const auto typed = isNumericProperty (id) && isAscii (rawValue) ? numericValue (id, juce::CharPointer_UTF8 (rawValue))
+                                                                   : typedValue (id, juce::String::fromUTF8 (rawValue));
+    const auto bouncing = id == stateId && typed.toString() == bouncingState && path.startsWith ("Bounces/");
     const juce::ScopedLock sl (lock);
 
     postTreeEdit ([this, path, id, typed, bouncing] (juce::ValueTree& tree)

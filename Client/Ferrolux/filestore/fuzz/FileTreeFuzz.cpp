@@ -52,6 +52,7 @@ namespace
         CFSMgr mgr { link, [] (std::function<void()> f) { f(); } };
         ClientAudio::msg_base status, property, received;
         std::string wire;
+        juce::String lastPath;
 
         static bool validText (const std::string& s)
         {
@@ -96,6 +97,7 @@ namespace
             // Split as bytes, straight into the message's fields: the text reaches JUCE's strings
             // only after the UTF-8 check.
             auto* p = property.mutable_audio_file_property();
+            lastPath = {};
 
             for (auto* line = split; line < end;)
             {
@@ -119,13 +121,16 @@ namespace
                 mgr.handleMessage (property);
 
                 const auto& name = p->file_name();
-                const auto path = juce::String::fromUTF8 (name.data(), (int) name.size());
-                const auto node = mgr.getNode (path);
-                if (node.isValid())
-                    (void) CFSMgr::totalSize (node);
-                (void) mgr.findEntries (path);
+                lastPath = juce::String::fromUTF8 (name.data(), (int) name.size());
+                (void) mgr.getNode (lastPath);
+
+                // Only a size changes a sum; the walk from the root sums every folder below it.
+                if (std::strcmp (p->property().c_str(), "size") == 0)
+                    (void) CFSMgr::totalSize (mgr.getTree());
             }
 
+            // No input brings peaks: one look-up per input reaches all that a look-up can.
+            (void) mgr.findEntries (lastPath);
             (void) CFSMgr::totalSize (mgr.getTree());
             mgr.connectionLost();
 

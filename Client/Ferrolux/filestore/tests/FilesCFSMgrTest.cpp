@@ -177,6 +177,82 @@ TEST (CFSMgrTree, ServerPropertiesAreLimitedToTheFileFacts)
     EXPECT_FALSE (node.hasProperty ("local_path"));
 }
 
+// Names, paths and values are read as bytes when they are plain ASCII and as text otherwise: both
+// readings must give the same log lines, nodes and values.
+TEST (CFSMgrTree, PropertyMessagesReadTheSameWhetherOrNotTheyArePlainAscii)
+{
+    struct CapturingLogger : juce::Logger
+    {
+        CapturingLogger() { previous = juce::Logger::getCurrentLogger(); juce::Logger::setCurrentLogger (this); }
+        ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
+        void logMessage (const juce::String& m) override
+        {
+            if (m.startsWith (" cfs mgr, ignored property: "))
+                lines.add (m);
+        }
+
+        juce::Logger* previous = nullptr;
+        juce::StringArray lines;
+    };
+
+    Fixture f;
+    f.deliver (statusMessage (juce::String::fromUTF8 ("<dir name=\"root\"><dir name=\"M\xc3\xa9lodie\"><file name=\"\xc3\xa4.wav\"/></dir>"
+                                                      "<dir name=\"Takes\"><file/><file name=\"b.wav\"/></dir></dir>")));
+    f.loop.pump();
+
+    const auto longName = juce::String::repeatedString ("n", 101);
+    struct Case { juce::String property, logged; };
+    const Case ignored[] = {
+        { "bad\tname\x7f", "bad?name?" },
+        { longName, longName.dropLastCharacters (1) + "..." },
+        { longName.dropLastCharacters (1), longName.dropLastCharacters (1) },
+        { juce::String::fromUTF8 ("gr\xc3\xb6\xc3\x9f" "e\n"), juce::String::fromUTF8 ("gr\xc3\xb6\xc3\x9f" "e?") },
+        { juce::String::fromUTF8 ("\xc3\xa9") + juce::String::repeatedString ("x", 100), juce::String::fromUTF8 ("\xc3\xa9") + juce::String::repeatedString ("x", 99) + "..." },
+    };
+
+    {
+        CapturingLogger log;
+
+        for (auto& c : ignored)
+            f.deliver (propertyMessage ("Takes/b.wav", c.property, "1"));
+
+        ASSERT_EQ (log.lines.size(), (int) std::size (ignored));
+
+        for (int i = 0; i < log.lines.size(); ++i)
+            EXPECT_EQ (log.lines[i], " cfs mgr, ignored property: " + ignored[i].logged);
+    }
+
+    f.deliver (propertyMessage ("Takes/b.wav", "size", " -42x"));
+    f.deliver (propertyMessage ("Takes/b.wav", "sample_rate", "44100.5"));
+    f.deliver (propertyMessage ("Takes/b.wav", "progress", "0.456"));
+    f.deliver (propertyMessage (juce::String::fromUTF8 ("M\xc3\xa9lodie/\xc3\xa4.wav"), "size", juce::String::fromUTF8 ("7\xc3\xa4")));
+    f.deliver (propertyMessage (juce::String::fromUTF8 ("M\xc3\xa9lodie/\xc3\xa4.wav"), "state", juce::String::fromUTF8 ("fertig \xe2\x9c\x93")));
+    f.loop.pump();
+
+    const auto b = f.mgr.getNode ("Takes/b.wav");
+    ASSERT_TRUE (b.isValid());
+    EXPECT_EQ ((juce::int64) b["size"], -42);
+    EXPECT_EQ ((double) b["sample_rate"], 44100.5);
+    EXPECT_EQ ((double) b["progress"], 0.46);
+
+    const auto a = f.mgr.getNode (juce::String::fromUTF8 ("M\xc3\xa9lodie/\xc3\xa4.wav"));
+    ASSERT_TRUE (a.isValid());
+    EXPECT_EQ ((juce::int64) a["size"], 7);
+    EXPECT_EQ (a["state"].toString(), juce::String::fromUTF8 ("fertig \xe2\x9c\x93"));
+    EXPECT_FALSE (f.mgr.getNode (juce::String::fromUTF8 ("M\xc3\xa9lodie/")).isValid());
+    EXPECT_FALSE (f.mgr.getNode ("Takes//b.wav").isValid());
+
+    // A name that is not a text is compared as its text, on either reading of the path.
+    juce::ValueTree tree ("dir"), numbered ("dir");
+    tree.appendChild (juce::ValueTree ("file"), nullptr);
+    tree.appendChild (numbered.setProperty ("name", 7, nullptr), nullptr);
+    numbered.appendChild (juce::ValueTree ("file").setProperty ("name", juce::String::fromUTF8 ("\xc3\xbc"), nullptr), nullptr);
+    EXPECT_EQ (CFSMgr::findNodeByPath (tree, "7"), numbered);
+    EXPECT_EQ (CFSMgr::findNodeByPath (tree, juce::String::fromUTF8 ("7/\xc3\xbc")), numbered.getChild (0));
+    EXPECT_FALSE (CFSMgr::findNodeByPath (tree, "7/u").isValid());
+    EXPECT_FALSE (CFSMgr::findNodeByPath (tree, "8").isValid());
+}
+
 TEST (CFSMgrTree, PeaksAreKeptOnlyWhenTheirCountsMatchTheData)
 {
     Fixture f;
