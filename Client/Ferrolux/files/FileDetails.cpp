@@ -107,7 +107,7 @@ juce::int64 nodeInt64 (const juce::ValueTree& node, const juce::Identifier& prop
         return toInt64Sat ((double) v);
 
     if (v.isString())
-        return toInt64Sat (v.toString().trim().getDoubleValue());
+        return toInt64Sat (readDouble (v.toString().trim()));
 
     return 0;
 }

@@ -72,13 +72,13 @@ namespace
     {
         if (property == progressId)
         {
-            const auto v = text.getDoubleValue();
+            const auto v = readDouble (text);
             return std::isfinite (v) ? std::round (v * 100.0) / 100.0 : 0.0;
         }
 
         if (property == sampleRateId)
         {
-            const auto v = text.getDoubleValue();
+            const auto v = readDouble (text);
             return std::isfinite (v) ? v : 0.0;
         }
 

@@ -109,6 +109,64 @@ juce::String sanitiseForLog (const juce::String& text, int maxChars)
     return out;
 }
 
+double readDouble (juce::CharPointer_UTF8 text) noexcept
+{
+    // Only the exponent's length needs a look: the rest of JUCE's reader is safe on any text.
+    auto t = text;
+    t.incrementToEndOfWhitespace();
+    const bool negative = *t == '-';
+
+    if (*t == '-' || *t == '+')
+        ++t;
+
+    bool nonZero = false, anyDigit = false, point = false;
+
+    for (;; ++t)
+    {
+        if (t.isDigit())
+        {
+            anyDigit = true;
+            nonZero = nonZero || *t != '0';
+        }
+        else if (*t == '.' && ! point)
+        {
+            point = true;
+        }
+        else
+        {
+            break;
+        }
+    }
+
+    if (anyDigit && (*t == 'e' || *t == 'E'))
+    {
+        ++t;
+        const bool negativeExponent = *t == '-';
+
+        if (*t == '-' || *t == '+')
+            ++t;
+
+        while (*t == '0')
+            ++t;
+
+        int digits = 0;
+
+        for (; t.isDigit(); ++t)
+            ++digits;
+
+        // Up to eight digits stay far from the int limit in JUCE's arithmetic.
+        if (digits > 8)
+        {
+            if (negativeExponent || ! nonZero)
+                return negative ? -0.0 : 0.0;
+
+            return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        }
+    }
+
+    return text.getDoubleValue();
+}
+
 double finiteOr (double v, double fallback) noexcept
 {
     return std::isfinite (v) ? v : fallback;

@@ -34,6 +34,13 @@ juce::String sanitiseForLog (const juce::String& text, int maxChars = 4096);
 double finiteOr (double v, double fallback) noexcept;
 float finiteOr (float v, float fallback) noexcept;
 
+/** The number at the start of an outside text, read as juce::String::getDoubleValue reads it,
+    except that an exponent too long for JUCE's reader (whose int arithmetic overflows on it)
+    gives what its value means: infinity of the number's sign for a positive one, zero for a
+    negative one, zero for a zero number. */
+double readDouble (juce::CharPointer_UTF8 text) noexcept;
+inline double readDouble (const juce::String& text) noexcept   { return readDouble (text.getCharPointer()); }
+
 /** Saturating conversions: NaN gives 0, values beyond the range give its limit,
     the rest are truncated towards zero like a cast. */
 int toIntSat (double v) noexcept;

@@ -103,6 +103,27 @@ TEST (SafeNames, numbersFromOutsideSaturateInsteadOfOverflowing)
     EXPECT_EQ (toIntSat (5.5, 1, 9), 5);
 }
 
+TEST (SafeNames, numbersReadFromTextAsJuceReadsThemWithoutOverflowingOnLongExponents)
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        { "12", 12.0 }, { " -2.5E+3xyz", -2500.0 }, { "+.5e1", 5.0 }, { "1e000000000000002", 100.0 },
+        { "abc", 0.0 }, { "e5", 0.0 }, { "3e", 3.0 }, { "1.5e99999999", inf },
+        { "7e921648689606", inf }, { "-7e921648689606", -inf }, { "5e-99999999999", 0.0 },
+        { "0e99999999999", 0.0 }, { "000.000e99999999999", 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (readDouble (juce::String (c.text)), c.value);
+    }
+
+    EXPECT_TRUE (std::signbit (readDouble (juce::String ("-1e-99999999999"))));
+}
+
 TEST (SafeNames, xmlWithDeclarationsIsRefusedBeforeParsing)
 {
     EXPECT_NE (parseXmlSafely ("<UserSettings a=\"1\"/>"), nullptr);
