@@ -268,16 +268,7 @@ namespace
         juce::Logger::writeToLog (text);
     }
 
-    /** The same for prefix + text, built in one allocation. */
-    void writeLog (const char* prefix, const juce::String& text)
-    {
-        juce::String line;
-        line.preallocateBytes (std::strlen (prefix) + text.getNumBytesAsUTF8());
-        line << prefix << text;
-        juce::Logger::writeToLog (line);
-    }
-
-    /** The log line for an ignored property with an ASCII name: the text writeLog (prefix,
+    /** The log line for an ignored property with an ASCII name: the text writeLog (prefix +
         sanitiseForLog (name, 100)) writes, put together on the stack. */
     void logIgnoredProperty (const char* asciiName)
     {
@@ -1143,7 +1134,7 @@ void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
 
         if (index < 0 || ! juce::Identifier::isValidIdentifier (property))
         {
-            writeLog (" cfs mgr, ignored property: ", sanitiseForLog (property, 100));
+            writeLog (" cfs mgr, ignored property: " + sanitiseForLog (property, 100));
             return;
         }
     }
