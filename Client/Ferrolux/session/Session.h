@@ -29,6 +29,7 @@
 #include <map>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -325,6 +326,10 @@ private:
     std::atomic<int> streamState { 0 };
     std::atomic<bool> codecConfirmed { false };
     std::atomic<bool> jobActive { false };
+    // Held while jobActive is worked out and stored, and while a bounce is requested, so that a
+    // tick reading the file store just before a request cannot store its stale answer after it.
+    // Taken before sessionLock and the file store's own lock, never inside them.
+    std::mutex jobStateLock;
     std::atomic<bool> jobOverride { false };
     std::atomic<bool> streamStartHeld { false };   // a new epoch's stream messages waited for a job
     std::atomic<bool> destroying { false };

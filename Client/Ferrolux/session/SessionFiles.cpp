@@ -84,9 +84,13 @@ void Session::sendStartFileSetBounce (const juce::String& fileSetDir, int sample
 
 void Session::startBounceJob (std::shared_ptr<ClientAudio::msg_base> request)
 {
-    cfsMgr->setBounceRequested();
+    {
+        const std::lock_guard<std::mutex> jl (jobStateLock);
+        cfsMgr->setBounceRequested();
+        jobActive = true;
+    }
+
     bounceSinceReset = true;
-    jobActive = true;
     send (std::move (request));
     post ([this] { updateJobState(); });
 }
@@ -103,6 +107,7 @@ void Session::tickFiles()
 
 bool Session::computeJobActive()
 {
+    const std::lock_guard<std::mutex> jl (jobStateLock);
     bool captures;
 
     {
@@ -118,18 +123,23 @@ void Session::updateJobState()
 {
     // S. Faster-than-real-time keeps its own edges; these are the file store's jobs and the
     // captures, which hold the live stream until the SOURCE tab has seen their files.
-    const bool fileJobs = cfsMgr->isBouncing() || cfsMgr->hasUploadJob();
-    bool running, anyFinished;
+    bool fileJobs, running, anyFinished;
 
     {
-        const juce::ScopedLock sl (sessionLock);
-        running = ! streamSends.empty();
-        anyFinished = ! finishedCaptures.empty();
+        const std::lock_guard<std::mutex> jl (jobStateLock);
+        fileJobs = cfsMgr->isBouncing() || cfsMgr->hasUploadJob();
+
+        {
+            const juce::ScopedLock sl (sessionLock);
+            running = ! streamSends.empty();
+            anyFinished = ! finishedCaptures.empty();
+        }
+
+        jobActive = fileJobs || running || anyFinished;
     }
 
     const bool captures = running || anyFinished;
     const bool active = fileJobs || captures;
-    jobActive = active;
 
     if (running && ! capturesRunningSeen)
         sendActionMessage (SessionText::captureStart);
