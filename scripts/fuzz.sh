@@ -40,7 +40,12 @@ for t in "${all_targets[@]}"; do
     [ "$name" = session_fuzz ] && time_limit=$seconds
     dirs=("$corpus")
     [ -n "$seeds" ] && dirs+=("$src/$seeds")
+    # The state target keeps the last state it accepted until the next one (see its harness):
+    # libFuzzer's leak check after each input would run most accepted inputs twice and stop the
+    # process to scan it. LeakSanitizer still checks the whole run when it ends, and fails it.
+    extra=()
+    [ "$name" = state_fuzz ] && extra=(-detect_leaks=0)
     "$fuzz_bin" "${dirs[@]}" -max_total_time="$time_limit" -rss_limit_mb=4096 -print_final_stats=1 \
-        -artifact_prefix="$build_dir/fuzz-artefacts/$name-"
+        -artifact_prefix="$build_dir/fuzz-artefacts/$name-" "${extra[@]}"
     echo "fuzz: $name ran ${time_limit} s without a finding"
 done

@@ -170,11 +170,26 @@ void SourcePipeline::read (int chan, int64_t from, float* dest, int n) const noe
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    // Silence outside [lo, end); inside, the ring's samples, without a range test per sample.
+    const auto indexOf = [from, n] (int64_t position)
     {
-        const auto s = from + i;
-        dest[i] = (s >= lo && s < end) ? std::atomic_ref<float> (data[(size_t) (s & mask)]).load (std::memory_order_relaxed) : 0.0f;
-    }
+        if (position <= from)
+            return 0;
+
+        // position > from: the difference is exact as an unsigned number, whatever the signs.
+        const auto distance = (uint64_t) position - (uint64_t) from;
+        return distance >= (uint64_t) n ? n : (int) distance;
+    };
+
+    const auto first = indexOf (lo);
+    const auto last = std::max (first, indexOf (end));
+
+    juce::FloatVectorOperations::clear (dest, first);
+
+    for (int i = first; i < last; ++i)
+        dest[i] = std::atomic_ref<float> (data[(size_t) ((from + i) & mask)]).load (std::memory_order_relaxed);
+
+    juce::FloatVectorOperations::clear (dest + last, n - last);
 }
 
 void SourcePipeline::readNext (int chan, float* dest, int n) noexcept

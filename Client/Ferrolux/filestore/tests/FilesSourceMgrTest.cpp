@@ -5,6 +5,7 @@
 #include "SourceAudioIntf.pb.h"
 #include "StandinServer.h"
 
+#include <limits>
 #include <mutex>
 
 namespace
@@ -516,6 +517,39 @@ TEST (SourcePipeline, OtherRatesAreConvertedOnArrivalWithScaledStamps)
     pipeline.push (0, 0, dc.data(), (int) dc.size());
     pipeline.read (0, 48000 * 2 + 20000, out.data(), 10);
     EXPECT_EQ (out[0], 0.0f);
+}
+
+TEST (SourcePipeline, AReadGivesTheRingsSamplesWhereItHasThemAndSilenceAroundThem)
+{
+    // 70,000 samples from stamp 1000 into a ring of 65,536 (at 16 kHz): the oldest 4,464 are
+    // overwritten, so positions 5464 to 70999 read, with silence on both sides of them.
+    SourcePipeline pipeline (1, 0.0, 16000.0);
+    std::vector<float> ramp (7000);
+
+    for (int64_t stamp = 1000; stamp < 71000; stamp += (int64_t) ramp.size())
+    {
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = (float) (stamp - 1000 + (int64_t) i + 1);
+
+        pipeline.push (0, stamp, ramp.data(), (int) ramp.size());
+    }
+
+    const auto expected = [] (int64_t position)
+    {
+        return position >= 5464 && position < 71000 ? (float) (position - 1000 + 1) : 0.0f;
+    };
+
+    constexpr auto lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
+
+    for (const int64_t from : { lowest, int64_t (-500), int64_t (5400), int64_t (5464), int64_t (30000),
+                                int64_t (70990), int64_t (71000), highest - 127 })
+    {
+        std::vector<float> out (128, -1.0f);
+        pipeline.read (0, from, out.data(), (int) out.size());
+
+        for (int i = 0; i < (int) out.size(); ++i)
+            ASSERT_EQ (out[(size_t) i], expected (from + i)) << "from " << from << ", sample " << i;
+    }
 }
 
 TEST (SourcePipeline, StampsPastTheLimitAreDroppedWithoutDisturbingTheRun)

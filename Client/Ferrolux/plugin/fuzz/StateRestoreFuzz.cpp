@@ -1,13 +1,21 @@
 // Fuzz target: arbitrary bytes as a saved plug-in state through MainProcessor's
-// setStateInformation, then (when the processor took it) the state written back and restored
-// once more. The processor is built once; after each accepted input it gets its first state
-// back, so inputs do not depend on each other; the replay checks that it does. That state is
-// parsed once and handed back as a tree: parsing its ~90 KB again for every input cost more
-// than the input itself.
+// setStateInformation. When the processor takes a state, one accepted input in sixteen (chosen
+// by a hash of its bytes, so an input always does the same) also has the state written back and
+// restored once more: the writer and the second restore take nearly the same path whatever the
+// input, and doing both for every accepted input cost more than five times the restore itself.
+//
+// The processor is built once and not reset between inputs: a restore replaces every parameter
+// and the rest of the tree, so what an input leaves does not depend on the inputs before, with
+// one exception: a state without a track-source routing keeps the routing there is. Only that
+// routing is put back (the first state's) before an input that follows an accepted one, which
+// costs a few microseconds where restoring the first state cost as much as the input. The replay
+// checks the rest: after every accepted input the processor must be exactly as restoring the
+// same input into the first state leaves it, and that first state must come back when restored.
 //
 // With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target; otherwise a replay program over
-// the seed corpus (testing/FuzzReplayMain.h). `state_fuzz --write-state FILE` writes a fresh
-// processor's state, the source of the corpus's valid seeds.
+// the seed corpus (testing/FuzzReplayMain.h) that writes back and restores every accepted state.
+// `state_fuzz --write-state FILE` writes a fresh processor's state, the source of the corpus's
+// valid seeds.
 
 #include "plugin/MainProcessor.h"
 
@@ -15,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <utility>
 
 namespace juce
 {
@@ -37,6 +46,8 @@ namespace
         juce::MemoryBlock initialState;
         juce::ValueTree initialTree;   // initialState, parsed
         juce::String cleanState;       // the tree and routing after restoring initialState, as text
+        juce::ValueTree initialRouting;
+        bool routingMayDiffer = false;   // an accepted input came last
 
         Harness()
         {
@@ -64,6 +75,7 @@ namespace
 
             processor->setStateInformation (initialState.getData(), (int) initialState.getSize());
             cleanState = describe();
+            initialRouting = processor->getSession().getAudioSourceMgr()->saveRouting();
         }
 
         ~Harness()
@@ -78,33 +90,37 @@ namespace
         void reset()
         {
             processor->restoreState (initialTree.createCopy());
+            routingMayDiffer = false;
         }
 
         /** Everything a restore may change: the parameters (flushed into the tree), the rest of
-            the tree and the track-source routing. */
+            the tree and the track-source routing; not the time a write-back stamps on it. */
         juce::String describe()
         {
-            const auto xml = tree().copyState().createXml();
+            auto state = tree().copyState();
+            state.getChildWithName ("settings").removeProperty ("timestamp", nullptr);
+            const auto xml = state.createXml();
             const auto routing = processor->getSession().getAudioSourceMgr()->saveRouting().createXml();
             return xml->toString() + (routing != nullptr ? routing->toString() : juce::String());
         }
 
-        // A state the processor refuses leaves it untouched (the tree object stays), so only an
-        // accepted one is written back, restored once more, and undone by restoring the first
-        // state. Restoring a whole state is the cost of an input: refused ones cost a parse.
-        // Returns true when the input was accepted.
-        bool run (const uint8_t* data, size_t size)
+        // A state the processor refuses leaves it untouched (the tree object stays). Returns
+        // true when the input was accepted.
+        bool run (const uint8_t* data, size_t size, bool writeBack)
         {
+            if (std::exchange (routingMayDiffer, false))
+                processor->getSession().getAudioSourceMgr()->restoreRouting (initialRouting);
+
             const auto before = tree().state;
             processor->setStateInformation (data, (int) size);
             const bool accepted = tree().state != before;
+            routingMayDiffer = accepted;
 
-            if (accepted)
+            if (accepted && writeBack)
             {
                 juce::MemoryBlock written;
                 processor->getStateInformation (written);
                 processor->setStateInformation (written.getData(), (int) written.getSize());
-                reset();
             }
 
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}
@@ -122,12 +138,23 @@ namespace
         static Harness h;
         return h;
     }
+
+    /** One input in sixteen, by the FNV-1a hash of its bytes. */
+    [[maybe_unused]] bool writesBack (const uint8_t* data, size_t size)
+    {
+        uint32_t h = 2166136261u;
+
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ data[i]) * 16777619u;
+
+        return (h & 15) == 0;
+    }
 }
 
 #if FERROLUX_FUZZ_REPLAY_MAIN
 namespace
 {
-    std::function<void (const uint8_t*, size_t)> resetCheck;
+    std::function<void (const uint8_t*, size_t)> historyCheck;
     int* acceptedCount = nullptr;
 }
 #endif
@@ -135,13 +162,13 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
    #if FERROLUX_FUZZ_REPLAY_MAIN
-    if (harness().run (data, size))
+    if (harness().run (data, size, true))
     {
         ++*acceptedCount;
-        resetCheck (data, size);
+        historyCheck (data, size);
     }
    #else
-    harness().run (data, size);
+    harness().run (data, size, writesBack (data, size));
    #endif
     return 0;
 }
@@ -154,16 +181,24 @@ int main (int argc, char** argv)
     if (argc == 3 && juce::String (argv[1]) == "--write-state")
         return juce::File (argv[2]).replaceWithData (harness().initialState.getData(), harness().initialState.getSize()) ? 0 : 1;
 
-    // The replay also checks the reset the fuzzer relies on: after every accepted input the
-    // processor must be exactly as after restoring the first state's bytes, or a finding would
-    // depend on the inputs before.
-    resetCheck = [] (const uint8_t* data, size_t size)
+    // The replay also checks what the fuzzer relies on: after every accepted input the processor
+    // is exactly as restoring that input into the first state leaves it, and restoring the first
+    // state brings that state back, or a finding would depend on the inputs before.
+    historyCheck = [] (const uint8_t* data, size_t size)
     {
-        if (harness().describe() == harness().cleanState)
+        auto& h = harness();
+        const auto afterHistory = h.describe();
+        h.reset();
+        const bool backToFirst = h.describe() == h.cleanState;
+        h.run (data, size, true);
+
+        if (backToFirst && h.describe() == afterHistory)
             return;
 
-        std::cerr << "state_fuzz: the reset after an input of " << size << " bytes left the processor changed" << std::endl;
-        juce::File::getCurrentWorkingDirectory().getChildFile ("state_fuzz-unclean-reset").replaceWithData (data, size);
+        std::cerr << "state_fuzz: " << (backToFirst ? "an input of " + std::to_string (size) + " bytes restored after earlier inputs differs from it restored into the first state"
+                                                   : std::string ("restoring the first state did not bring it back"))
+                  << std::endl;
+        juce::File::getCurrentWorkingDirectory().getChildFile ("state_fuzz-history").replaceWithData (data, size);
         std::abort();
     };
 
@@ -178,7 +213,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::cout << "state_fuzz: " << accepted << " inputs accepted as a state, each reset cleanly" << std::endl;
+    std::cout << "state_fuzz: " << accepted << " inputs accepted as a state, each leaving the same processor whatever came before" << std::endl;
     return result;
 }
 #endif

@@ -24,9 +24,9 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 // The harness's own scan of every block read: its outcome never varies short of a finding, so
@@ -42,11 +42,18 @@ namespace
 {
     SOURCE_FUZZ_UNTRACED bool allFinite (const float* samples, int n)
     {
-        for (int k = 0; k < n; ++k)
-            if (! std::isfinite (samples[k]))
-                return false;
+        // An infinity or a NaN has every exponent bit set; one test at the end, so the loop
+        // has no branch and vectorises.
+        uint32_t nonFinite = 0;
 
-        return true;
+        for (int k = 0; k < n; ++k)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + k, sizeof (bits));
+            nonFinite |= (uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+
+        return nonFinite == 0;
     }
 
     struct Harness
