@@ -153,6 +153,9 @@ void SourcePipeline::push (int chan, int64_t stamp, const float* samples, int n)
 
 void SourcePipeline::read (int chan, int64_t from, float* dest, int n) const noexcept
 {
+    if (n <= 0)
+        return;
+
     if (! juce::isPositiveAndBelow (chan, getNumChannels()))
     {
         juce::FloatVectorOperations::clear (dest, n);

@@ -550,6 +550,14 @@ TEST (SourcePipeline, AReadGivesTheRingsSamplesWhereItHasThemAndSilenceAroundThe
         for (int i = 0; i < (int) out.size(); ++i)
             ASSERT_EQ (out[(size_t) i], expected (from + i)) << "from " << from << ", sample " << i;
     }
+
+    // A read of no samples (or a negative count) writes nothing.
+    std::vector<float> untouched (128, -1.0f);
+
+    for (const int n : { 0, -5 })
+        pipeline.read (0, 30000, untouched.data(), n);
+
+    EXPECT_TRUE (std::all_of (untouched.begin(), untouched.end(), [] (float v) { return v == -1.0f; }));
 }
 
 TEST (SourcePipeline, StampsPastTheLimitAreDroppedWithoutDisturbingTheRun)
