@@ -513,7 +513,9 @@ private:
     bool jobWasActive = false, fileJobsSeen = false, capturesRunningSeen = false, capturesSeen = false;   // S
     int resetCountAtJobStart = 0;                  // S
     void createFileStore();
-    bool computeJobActive();
+    /** What jobActive is made of, read and stored under jobStateLock. */
+    struct JobFacts { bool fileJobs = false, running = false, anyFinished = false; };
+    JobFacts computeJobActive();
     void updateJobState();
     bool holdStreamStartForJob();
     void startBounceJob (std::shared_ptr<ClientAudio::msg_base> request);

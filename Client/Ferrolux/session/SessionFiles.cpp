@@ -105,39 +105,27 @@ void Session::tickFiles()
     updateJobState();
 }
 
-bool Session::computeJobActive()
+Session::JobFacts Session::computeJobActive()
 {
+    JobFacts facts;
     const std::lock_guard<std::mutex> jl (jobStateLock);
-    bool captures;
+    facts.fileJobs = cfsMgr->isBouncing() || cfsMgr->hasUploadJob();
 
     {
         const juce::ScopedLock sl (sessionLock);
-        captures = ! streamSends.empty() || ! finishedCaptures.empty();
+        facts.running = ! streamSends.empty();
+        facts.anyFinished = ! finishedCaptures.empty();
     }
 
-    jobActive = cfsMgr->isBouncing() || cfsMgr->hasUploadJob() || captures;
-    return jobActive.load();
+    jobActive = facts.fileJobs || facts.running || facts.anyFinished;
+    return facts;
 }
 
 void Session::updateJobState()
 {
     // S. Faster-than-real-time keeps its own edges; these are the file store's jobs and the
     // captures, which hold the live stream until the SOURCE tab has seen their files.
-    bool fileJobs, running, anyFinished;
-
-    {
-        const std::lock_guard<std::mutex> jl (jobStateLock);
-        fileJobs = cfsMgr->isBouncing() || cfsMgr->hasUploadJob();
-
-        {
-            const juce::ScopedLock sl (sessionLock);
-            running = ! streamSends.empty();
-            anyFinished = ! finishedCaptures.empty();
-        }
-
-        jobActive = fileJobs || running || anyFinished;
-    }
-
+    const auto [fileJobs, running, anyFinished] = computeJobActive();
     const bool captures = running || anyFinished;
     const bool active = fileJobs || captures;
 

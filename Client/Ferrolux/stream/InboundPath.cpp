@@ -23,23 +23,10 @@ void InboundPath::configure (int count, double dawRate, const StreamFormat& newF
     markers.clear();
     refused = 0;
 
-    for (size_t i = 0; i < (size_t) std::max (0, count); ++i)
+    setUpPathChannels (channels, (size_t) std::max (0, count), [&] (Channel& c, size_t)
     {
-        if (i == channels.size())
-            channels.push_back (std::make_unique<Channel>());
-
-        auto& c = *channels[i];
-
-        try
-        {
-            c.setUp (capacity, dawRate, newFormat, newFormat.transmitRate, dawRate);
-        }
-        catch (...)
-        {
-            channels.erase (channels.begin() + (std::ptrdiff_t) i);
-            throw;
-        }
-    }
+        c.setUp (capacity, dawRate, newFormat, newFormat.transmitRate, dawRate);
+    });
 
     const auto maxConverted = count <= 0 ? maxDecodedSamples : channels.front()->converter.getMaxOutput (maxDecodedSamples);
     format = newFormat;

@@ -34,24 +34,11 @@ void OutboundPath::configure (const std::vector<int>& serverChannels, double daw
     std::lock_guard<std::mutex> lock (workLock);
     numSlots.store (0, std::memory_order_release);
 
-    for (size_t i = 0; i < serverChannels.size(); ++i)
+    setUpPathChannels (channels, serverChannels.size(), [&] (Channel& c, size_t i)
     {
-        if (i == channels.size())
-            channels.push_back (std::make_unique<Channel>());
-
-        auto& c = *channels[i];
         c.serverChannel = serverChannels[i];
-
-        try
-        {
-            c.setUp (capacity, dawRate, newFormat, dawRate, newFormat.transmitRate);
-        }
-        catch (...)
-        {
-            channels.erase (channels.begin() + (std::ptrdiff_t) i);
-            throw;
-        }
-    }
+        c.setUp (capacity, dawRate, newFormat, dawRate, newFormat.transmitRate);
+    });
 
     const auto maxConverted = serverChannels.empty() ? 0 : channels.front()->converter.getMaxOutput (chunkSize);
     format = newFormat;

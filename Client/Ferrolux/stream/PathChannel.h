@@ -4,7 +4,9 @@
 #include "stream/SpscRing.h"
 #include "stream/StreamFormat.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 /** One channel of a stream path: its ring, its rate converter and its coder (an encoder on the
     way out, a decoder on the way in). A path keeps its channels across configurations, so a new
@@ -42,3 +44,26 @@ struct PathChannel
         format = newFormat;
     }
 };
+
+/** Sets up the first count channels of a path for a configuration, adding those it lacks, with
+    setUp (channel, index). A channel whose set-up throws is dropped and the exception passed on.
+*/
+template <typename Channel, typename SetUp>
+void setUpPathChannels (std::vector<std::unique_ptr<Channel>>& channels, size_t count, SetUp&& setUp)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i == channels.size())
+            channels.push_back (std::make_unique<Channel>());
+
+        try
+        {
+            setUp (*channels[i], i);
+        }
+        catch (...)
+        {
+            channels.erase (channels.begin() + (std::ptrdiff_t) i);
+            throw;
+        }
+    }
+}
