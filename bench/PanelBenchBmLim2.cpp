@@ -1,7 +1,7 @@
 // Building, laying out and destroying the limiter panel with its three pages and six meters,
 // with a warm image cache, as the equipment tab does when it shows the unit; and one meter
 // refresh of the built panel.
-#include "panels/units/BM_LIM2.h"
+#include "panels/units/bm_lim2/BM_LIM2.h"
 
 #include "PanelBenchSupport.h"
 

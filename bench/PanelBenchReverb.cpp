@@ -1,7 +1,7 @@
 // Building, laying out and destroying the two reverb panels with a warm image cache, as the
 // equipment tab does when a rack slot shows one of them.
-#include "panels/units/BRIC_M7.h"
-#include "panels/units/TC_M5000.h"
+#include "panels/units/reverbs/BRIC_M7.h"
+#include "panels/units/reverbs/TC_M5000.h"
 #include "testing/SessionFixture.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 
 #include "editor/ImageOnlyPanels.h"
 #include "panels/framework/PanelCreation.h"
-#include "panels/units/BRIC_M7.h"
+#include "panels/units/reverbs/BRIC_M7.h"
 #include "panels/units/PanelClasses.h"
 #include "panels/units/RND_SUM.h"
 #include "panels/units/RND_5057.h"
-#include "panels/units/TC_M5000.h"
+#include "panels/units/reverbs/TC_M5000.h"
 #include "session/Equip.h"
 #include "session/Session.h"
 

@@ -76,7 +76,7 @@
 #include "panels/units/CS_HEDD.h"
 #include "panels/units/MA_VAMU_V9.h"
 #include "panels/units/AV_VT737SP.h"
-#include "panels/units/BM_LIM2.h"
+#include "panels/units/bm_lim2/BM_LIM2.h"
 #include "panels/units/AS_ECOMP.h"
 #include "panels/units/RND_OPFET.h"
 #include "panels/units/LOOP_SA.h"

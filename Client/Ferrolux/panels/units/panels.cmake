@@ -113,7 +113,8 @@ const int ferroluxCounterFontSize = ${counter_font_size};
 target_sources(ferrolux_shared PRIVATE ${CMAKE_BINARY_DIR}/generated/CounterFontData.cpp)
 
 # The panels' tests: every panel on the real catalogue, and each panel's own behaviour.
-file(GLOB panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Panel*Test.cpp)
+file(GLOB panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/Panel*Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bm_lim2/tests/Panel*Test.cpp)
 add_executable(panel_tests ${panel_test_sources}
     ${CMAKE_CURRENT_LIST_DIR}/tests/PanelTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/UnitPanelSupport.cpp

@@ -1,0 +1,34 @@
+#include "panels/units/reverbs/ReverbParameters.h"
+
+#include "panels/framework/FrameMaths.h"
+
+juce::RangedAudioParameter* findReverbParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& displayName)
+{
+    return tree.getParameter (displayName.replaceCharacter (' ', '_'));
+}
+
+int readReverbParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& displayName)
+{
+    auto* parameter = findReverbParameter (tree, displayName);
+
+    if (parameter == nullptr)
+        return 0;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue());
+    return saturatingInt ((double) range.snapToLegalValue (range.convertFrom0to1 (normalised)));
+}
+
+void writeReverbParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& displayName, int value)
+{
+    auto* parameter = findReverbParameter (tree, displayName);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto normalised = range.convertTo0to1 (range.snapToLegalValue ((float) value));
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+}
