@@ -1,9 +1,10 @@
-# Checks that Ferrolux's code includes only from its own folder or from folders below it, and
-# that project headers are always included by their folder path from Client/Ferrolux/.
+# Checks that Ferrolux's code includes only from its own folder or from folders below it, that
+# project headers are always included by their folder path from Client/Ferrolux/, and that no
+# product source includes the test support (testing/) or anything in a test folder.
 # Run as: cmake -DFERROLUX_SOURCE_DIR=<Client/Ferrolux> -P CheckIncludeLayers.cmake
 #
-# The folders from the bottom up. Tests, fuzz targets and the test support library sit above
-# everything and are not checked.
+# The folders from the bottom up. Tests and the test support library sit above everything and
+# are not checked; the fuzz targets live outside Client/Ferrolux, in fuzz/ at the top.
 cmake_minimum_required(VERSION 3.22)
 
 set(layers base infra catalogue link stream filestore sources session plugin
@@ -37,7 +38,7 @@ endforeach()
 file(GLOB_RECURSE sources RELATIVE ${FERROLUX_SOURCE_DIR} ${FERROLUX_SOURCE_DIR}/*.h ${FERROLUX_SOURCE_DIR}/*.cpp)
 set(faults 0)
 foreach(src IN LISTS sources)
-    if(src MATCHES "(^|/)(tests|fuzz)/" OR src MATCHES "^testing/")
+    if(src MATCHES "(^|/)tests/" OR src MATCHES "^testing/")
         continue()
     endif()
     layer_of("${src}" own)
@@ -49,6 +50,11 @@ foreach(src IN LISTS sources)
     file(STRINGS ${FERROLUX_SOURCE_DIR}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" inc "${line}")
+        if(inc MATCHES "^testing/" OR inc MATCHES "(^|/)(tests|fuzz)/")
+            message(SEND_ERROR "${src}: includes \"${inc}\", test code; product code must not depend on it")
+            math(EXPR faults "${faults} + 1")
+            continue()
+        endif()
         if(NOT inc MATCHES "/")
             if(inc IN_LIST header_names)
                 message(SEND_ERROR "${src}: includes \"${inc}\" by bare name; write its folder")

@@ -10,11 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 target_seconds=${FUZZ_TARGET_SECONDS:-40}
-src="$root/Client/Ferrolux"
-# name:seed corpus (relative to Client/Ferrolux, empty when the target generates its own inputs)
-all_targets=(session_fuzz: file_tree_fuzz:filestore/fuzz/corpus/file_tree
-             peaks_fuzz:filestore/fuzz/corpus/peaks state_fuzz:plugin/fuzz/corpus/state
-             source_fuzz:sources/fuzz/corpus/source_link)
+src="$root/fuzz"
+# name:seed corpus (relative to fuzz/, empty when the target generates its own inputs)
+all_targets=(session_fuzz: file_tree_fuzz:corpus/file_tree
+             peaks_fuzz:corpus/peaks state_fuzz:corpus/state
+             source_fuzz:corpus/source_link)
 selected=${FUZZ_TARGETS:-}
 
 # Undefined behaviour is a finding like any crash.

@@ -22,4 +22,4 @@ add_executable(session_tests ${ferrolux_session_tests})
 target_link_libraries(session_tests PRIVATE ferrolux_test_support ferrolux_test_main ferrolux_warnings)
 gtest_discover_tests(session_tests DISCOVERY_TIMEOUT 60)
 
-# The fuzz targets are in session/fuzz/fuzz.cmake.
+# The fuzz targets are in fuzz/fuzz.cmake at the top of the tree.

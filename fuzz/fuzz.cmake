@@ -1,4 +1,5 @@
-# The fuzz targets. With clang and FERROLUX_FUZZ=ON each is a libFuzzer target (address and
+# The fuzz targets, above everything like the tests (they use the test support in
+# Client/Ferrolux/testing/). With clang and FERROLUX_FUZZ=ON each is a libFuzzer target (address and
 # undefined-behaviour sanitisers, coverage for the code under test) that scripts/fuzz.sh runs for
 # a bounded time; otherwise each is a replay program in the normal suite: its seed corpus and a
 # bounded, seeded series of generated inputs.
@@ -26,25 +27,22 @@ function(ferrolux_fuzz_target name source)
     endif()
 endfunction()
 
-set(ferrolux_dir ${CMAKE_CURRENT_LIST_DIR}/../..)
-cmake_path(NORMAL_PATH ferrolux_dir)
-
 # The frame reader of the server link and the Session's dispatcher.
 ferrolux_fuzz_target(session_fuzz ${CMAKE_CURRENT_LIST_DIR}/SessionFrameFuzz.cpp
     REPLAY_ARGS --iterations 20000 --seed 20241216)
 # The server file store's tree: status documents and property changes into CFSMgr.
-ferrolux_fuzz_target(file_tree_fuzz ${ferrolux_dir}/filestore/fuzz/FileTreeFuzz.cpp
-    CORPUS ${ferrolux_dir}/filestore/fuzz/corpus/file_tree
+ferrolux_fuzz_target(file_tree_fuzz ${CMAKE_CURRENT_LIST_DIR}/FileTreeFuzz.cpp
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/file_tree
     REPLAY_ARGS --iterations 20000 --seed 20241217)
 # The ".peaks" side file reader.
-ferrolux_fuzz_target(peaks_fuzz ${ferrolux_dir}/filestore/fuzz/PeaksFileFuzz.cpp
-    CORPUS ${ferrolux_dir}/filestore/fuzz/corpus/peaks
+ferrolux_fuzz_target(peaks_fuzz ${CMAKE_CURRENT_LIST_DIR}/PeaksFileFuzz.cpp
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/peaks
     REPLAY_ARGS --iterations 20000 --seed 20241218)
 # The plug-in state a host hands back.
-ferrolux_fuzz_target(state_fuzz ${ferrolux_dir}/plugin/fuzz/StateRestoreFuzz.cpp
-    CORPUS ${ferrolux_dir}/plugin/fuzz/corpus/state
+ferrolux_fuzz_target(state_fuzz ${CMAKE_CURRENT_LIST_DIR}/StateRestoreFuzz.cpp
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/state
     REPLAY_ARGS --iterations 3000 --seed 20241219)
 # The track-source link: registrations and audio frames into AudioSourceMgr.
-ferrolux_fuzz_target(source_fuzz ${ferrolux_dir}/sources/fuzz/SourceLinkFuzz.cpp
-    CORPUS ${ferrolux_dir}/sources/fuzz/corpus/source_link
+ferrolux_fuzz_target(source_fuzz ${CMAKE_CURRENT_LIST_DIR}/SourceLinkFuzz.cpp
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/source_link
     REPLAY_ARGS --iterations 10000 --seed 20241220)
