@@ -918,6 +918,7 @@ void CFSMgr::clearBounceFlags()
 {
     const juce::ScopedLock sl (lock);
     bounceRequested = bounceRunning = false;
+    ++bounceEpoch;
     refreshBouncing();
 }
 
@@ -1094,7 +1095,7 @@ void CFSMgr::handleStatus (const std::string& document)
     {
         const juce::ScopedLock sl (lock);
 
-        postTreeEdit ([this, incoming] (juce::ValueTree& tree)
+        postTreeEdit ([this, incoming, epoch = bounceEpoch] (juce::ValueTree& tree)
         {
             if (! tree.isValid())
                 tree = juce::ValueTree (dirType);
@@ -1104,7 +1105,7 @@ void CFSMgr::handleStatus (const std::string& document)
 
             const auto bounces = findNodeByPath (tree, bouncesFolder);
 
-            if (bounces.isValid() && anyNodeInState (bounces, bouncingState))
+            if (epoch == bounceEpoch && bounces.isValid() && anyNodeInState (bounces, bouncingState))
                 bounceRunning = true;
         }, true);
     }
@@ -1147,7 +1148,7 @@ void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
     const auto bouncing = id == stateId && typed.toString() == bouncingState && path.startsWith ("Bounces/");
     const juce::ScopedLock sl (lock);
 
-    postTreeEdit ([this, path, id, typed, bouncing] (juce::ValueTree& tree)
+    postTreeEdit ([this, path, id, typed, bouncing, epoch = bounceEpoch] (juce::ValueTree& tree)
     {
         auto node = findNodeByPath (tree, path);
 
@@ -1156,7 +1157,7 @@ void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
 
         node.setProperty (id, typed, nullptr);
 
-        if (bouncing)
+        if (bouncing && epoch == bounceEpoch)
             bounceRunning = true;
     }, true);
 }
@@ -1210,6 +1211,7 @@ void CFSMgr::connectionLost()
     uploadBatchSize = uploadBatchDone = 0;
     peaks.clear();
     bounceRequested = bounceRunning = false;
+    ++bounceEpoch;
     root = juce::ValueTree();
     ++generation;
     nextUploadId = 0;

@@ -159,6 +159,9 @@ private:
     juce::uint64 uploadSerial = 0;
 
     bool bounceRequested = false, bounceRunning = false;
+    // Moves at every COMPLETE_BOUNCE and loss. A tree edit posted before the move carries the
+    // older value: what it saw belongs to a bounce that has ended, so it no longer raises the flag.
+    juce::uint64 bounceEpoch = 0;
     std::atomic<bool> bouncingNow { false };
 
     /** Runs edit (void (juce::ValueTree& root)) through the tree executor under the lock. */

@@ -213,6 +213,36 @@ TEST (BounceTabStandin, ALoadedFileBouncesLocksTheTabClearsTheRackOnceAndDownloa
     EXPECT_FALSE (t.downloads.getChildFile ("Bounce 1.wav").exists());
 }
 
+TEST (BounceTabStandin, ABounceThatCompletesBeforeItsTreeEditsAreAppliedFreesTheTab)
+{
+    StandinBounceTab t;
+    t.store.completeBouncesAtOnce = true;   // the stand-in's own pace: the whole bounce in one go
+    t.connect();
+    t.session().setChannelFile (0, "mix.wav");
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->fileSetModel.rows.size() == 1; }));
+
+    // The message thread does nothing until the completion has been handled, so every tree
+    // edit of this bounce (its "bouncing" row among them) is still queued behind it.
+    t.click();
+    const auto until = juce::Time::getMillisecondCounter() + 15000;
+
+    while (t.session().bounceCompletions.load() == 0 && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (2);
+
+    ASSERT_EQ (t.session().bounceCompletions.load(), 1);
+    ASSERT_TRUE (t.waitFor ([&] { return t.downloads.getChildFile ("Bounce 3.wav").existsAsFile() && t.queuedDownloads() == 0; }));
+
+    EXPECT_FALSE (t.files().isBouncing());
+    EXPECT_FALSE (t.files().isBouncingNow());
+    EXPECT_EQ (t.tab->bouncing, 0);
+    EXPECT_EQ (t.tab->bounceButton.getButtonText(), "Bounce");
+
+    // The next click starts the next bounce.
+    t.click();
+    ASSERT_TRUE (t.waitFor ([&] { return t.session().bounceCompletions.load() == 2; }));
+    EXPECT_EQ (t.received (Msg::START_BOUNCE).size(), 2u);
+}
+
 TEST (BounceTabStandin, AFileSetBouncesWithinTheLimitAndLandsInItsSubFolder)
 {
     StandinBounceTab t;
