@@ -360,7 +360,7 @@ void BounceComp::onBounceClicked()
     }
 
     // A start request is out and its row has not shown yet: one click, one bounce.
-    if (files().isBouncing())
+    if (refuseStart())
         return;
 
     const auto check = BounceRules::checkSource (sourceBox.getSelectedId(), anyFileLoaded(), fileSetModel.rows.size());
@@ -396,18 +396,27 @@ void BounceComp::onBounceClicked()
                                 confirmWidth, confirmHeight);
 }
 
+bool BounceComp::refuseStart()
+{
+    // Nothing is sent for a file set without the permission, nor without a granted connection
+    // (the request would be dropped and its flag would hold off every later start); then
+    // nothing is awaited either. The status line says why.
+    const auto refusal = BounceRules::checkStart (files().isBouncing(), session.getConnectionState() == 2,
+                                                  sourceBox.getSelectedId() >= 2, session.hasFileSetPermission());
+
+    if (refusal.isEmpty())
+        return false;
+
+    setStatus (refusal);
+    return true;
+}
+
 void BounceComp::startBounce()
 {
-    if (files().isBouncing())
-        return;
-
     const auto sourceId = sourceBox.getSelectedId();
     const bool fileSet = sourceId >= 2;
 
-    // Nothing is sent for a file set without the permission, nor without a granted connection
-    // (the request would be dropped and its flag would hold off every later start); then
-    // nothing is awaited either.
-    if (sourceId < 1 || (fileSet && ! session.hasFileSetPermission()) || session.getConnectionState() != 2)
+    if (sourceId < 1 || refuseStart())
         return;
 
     const auto sampleRate = sampleRateBox.getSelectedId();

@@ -144,6 +144,8 @@ private:
     bool isRunning() const;
     void setStatus (const juce::String& text);
     void onBounceClicked();
+    /** True, with the reason on the status line, when a start request may not go out now. */
+    bool refuseStart();
     void refreshSourceBox();
     void applyAutomaticFormat();
     void setSettingsEnabled (bool enabled);

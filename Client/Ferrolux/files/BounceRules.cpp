@@ -128,6 +128,20 @@ namespace BounceRules
         return {};
     }
 
+    juce::String checkStart (bool bounceJob, bool granted, bool fileSet, bool fileSetPermission)
+    {
+        if (! granted)
+            return "Not connected to a server";
+
+        if (bounceJob)
+            return "A bounce is already running";
+
+        if (fileSet && ! fileSetPermission)
+            return "File set bounces are not enabled";
+
+        return {};
+    }
+
     juce::int64 totalMs (const std::vector<juce::ValueTree>& entries, int extendId)
     {
         const auto tailMs = (juce::int64) std::max (0, extendId - 1) * 1000;

@@ -51,6 +51,11 @@ namespace BounceRules
         loaded files, 2 and up a file set. */
     juce::String checkSource (int sourceId, bool anyFileLoaded, size_t numEntries);
 
+    /** Empty when a start request may go out now, else the status message that says why not:
+        a bounce job is held by the store (a request out, or a bounce running), no granted
+        connection, or a file set without the permission. */
+    juce::String checkStart (bool bounceJob, bool granted, bool fileSet, bool fileSetPermission);
+
     /** The entries' lengths plus the tail of the extend item (id = seconds + 1) after each one. */
     juce::int64 totalMs (const std::vector<juce::ValueTree>& entries, int extendId);
     /** Credits for totalMs at ratePerHour. */

@@ -163,7 +163,8 @@ TEST (BounceTabStandin, ALoadedFileBouncesLocksTheTabClearsTheRackOnceAndDownloa
     t.tab->aifButton.setToggleState (true, juce::sendNotificationSync);
 
     t.click();
-    t.click();   // the request is out and its row has not shown: nothing more is sent
+    t.click();   // the request is out and its row has not shown: nothing more is sent, and the tab says why
+    EXPECT_EQ (t.tab->statusLine.getText(), "A bounce is already running");
 
     // The row arrives in the store; until a refresh sees it the tab is not locked.
     ASSERT_TRUE (t.waitWithoutRefresh ([&] { return t.files().getNode ("Bounces/Bounce 3.wav")["state"].toString() == "bouncing"; }));
