@@ -146,7 +146,8 @@ public:
 
 private:
     const bool standalone;
-    void clearFileEverywhere (const juce::String& path);
+    /** Takes the path by value: callers pass a strip's own path, which the first clear empties. */
+    void clearFileEverywhere (juce::String path);
     void clearAllFiles();
     juce::int64 nowMs() const { return (juce::int64) clock(); }
     juce::Component* dialogParent();

@@ -44,7 +44,7 @@ juce::Colour SourceComp::getSourceColour (const juce::String& path)
     return colour;
 }
 
-void SourceComp::clearFileEverywhere (const juce::String& path)
+void SourceComp::clearFileEverywhere (juce::String path)
 {
     for (int i = 0; i < channels.size(); ++i)
         if (channels[i]->filePath == path)

@@ -99,6 +99,29 @@ TEST (FilesTabSource, PlacingAFileResetsAndSendsTheConfigurationThenTheGains)
     EXPECT_FLOAT_EQ (lastGains (t)[3], 0.0f);
 }
 
+TEST (FilesTabSource, ClearingOrReplacingTheFirstStripOfAStereoFileTakesItOffBothChannels)
+{
+    const std::function<void (Tab&)> acts[] = {
+        [] (Tab& t) { t.tab->clearChannel (2); },
+        [] (Tab& t) { t.tab->updateChannelSources (2, "kick.wav"); },
+    };
+
+    for (size_t i = 0; i < std::size (acts); ++i)
+    {
+        SCOPED_TRACE (i == 0 ? "clear" : "a mono file on the first strip");
+        Tab t;
+        t.tab->updateChannelSources (2, "mix.wav");
+        acts[i] (t);
+
+        EXPECT_NE (t.strip (2).filePath, "mix.wav");
+        EXPECT_TRUE (t.strip (3).filePath.isEmpty());
+        EXPECT_TRUE (t.f.session().getChannelFile (3).isEmpty());
+        EXPECT_FALSE (t.f.session().channelHasFile[3].load());
+        const auto config = t.f.sent (ClientAudio::msg_base::CHANNEL_CONFIG).back()->channel_config();
+        EXPECT_NE (config.channel_sources (3).source_type(), ClientAudio::msg_channel_source::FILE);
+    }
+}
+
 TEST (FilesTabSource, PlacementRules)
 {
     struct Case
