@@ -462,6 +462,33 @@ TEST (FilesTabSource, TimelineLoopAndSeekInTheStandaloneProgram)
     EXPECT_FALSE (t.tab->playhead.isVisible());
 }
 
+TEST (FilesTabSource, TheStandaloneHeadStaysWhereItIsPutWhileStoppedAndInsideAShorterTimeline)
+{
+    Tab t (juce::AudioProcessor::wrapperType_Standalone);
+    t.tab->updateChannelSources (0, "kick.wav");   // 20000 ms
+    ASSERT_FALSE (t.f.session().standalonePlaying.load());
+
+    // The stream restarts while stopped too; each restart sets the elapsed time to the lag of
+    // the returning stream.
+    t.f.session().elapsedPlayMs = -6000.0f;
+
+    t.tab->onPlayheadClicked (0.907f);
+    t.tab->update (2);
+    EXPECT_FLOAT_EQ (t.tab->getPlayheadPosition(), 0.907f);
+
+    t.tab->onLoopSet (0.28f, 0.5f);
+    t.tab->update (2);
+    EXPECT_FLOAT_EQ (t.tab->getPlayheadPosition(), 0.28f);
+
+    // A 10000 ms file in place of the 20000 ms one: the offset is clamped to the new end.
+    t.tab->onPlayheadClicked (0.9f);
+    t.tab->updateChannelSources (0, "mix.wav");
+    EXPECT_DOUBLE_EQ (t.tab->timelineLengthMs, 10000.0);
+    EXPECT_DOUBLE_EQ (t.f.session().playOffsetMs.load(), 10000.0);
+    t.tab->update (2);
+    EXPECT_FLOAT_EQ (t.tab->getPlayheadPosition(), 1.0f);
+}
+
 TEST (FilesTabSource, PlugInPlayheadFollowsTheDawAndWarns)
 {
     Tab t;
