@@ -1092,7 +1092,6 @@ void BounceComp::beginRename (int row)
 
     renamePath = rows[(size_t) row].path;
     oldName = rows[(size_t) row].node[nameId].toString();
-    renameIsFolder = rows[(size_t) row].isFolder;
     renameDone = false;
 
     auto& viewport = *bounceList.getViewport();
@@ -1151,8 +1150,9 @@ void BounceComp::commitRename()
     if (renameEditor == nullptr)
         return;
 
-    // The extension rule is for files; a name the store would refuse is not sent.
-    const auto newName = FileTreeRules::renamedName (oldName, renameEditor->getText(), ! renameIsFolder);
+    // Folders keep their extension as files do ("Take 1.2" -> "Final.2"); a name the store
+    // would refuse is not sent.
+    const auto newName = FileTreeRules::renamedName (oldName, renameEditor->getText(), true);
 
     if (newName.isNotEmpty())
         files().renameEntry (renamePath, newName);

@@ -102,7 +102,7 @@ public:
     std::vector<BounceListRow> rows;
     juce::String selectedBouncePath;
     juce::String renamePath, oldName;
-    bool renameDone = true, renameIsFolder = false;
+    bool renameDone = true;
     int renameGeneration = 0;
 
     /** The framed area behind the settings; also the file-set list's x and width. */

@@ -121,14 +121,14 @@ namespace FileTreeRules
                 return "File Set " + juce::String (n);
     }
 
-    juce::String renamedName (const juce::String& oldName, const juce::String& typed, bool isFile)
+    juce::String renamedName (const juce::String& oldName, const juce::String& typed, bool keepExtension)
     {
         auto name = typed.trim();
 
         if (name.isEmpty() || name == oldName)
             return {};
 
-        if (isFile && oldName.containsChar ('.'))
+        if (keepExtension && oldName.containsChar ('.'))
         {
             const auto extension = oldName.fromLastOccurrenceOf (".", true, false);
 
