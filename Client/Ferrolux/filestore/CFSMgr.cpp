@@ -296,10 +296,59 @@ namespace
 
 //==============================================================================
 CFSMgr::CFSMgr (Link& l, Executor executor)
-    : link (l), treeExecutor (std::move (executor)), alive (std::make_shared<int> (0))
+    : link (l), treeExecutor (std::move (executor)), alive (std::make_shared<int> (0)),
+      clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
     if (treeExecutor == nullptr)
         treeExecutor = [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); };
+}
+
+void CFSMgr::setClock (std::function<double()> nowMs)
+{
+    const juce::ScopedLock sl (lock);
+    clock = std::move (nowMs);
+}
+
+//==============================================================================
+namespace
+{
+    struct FailureWord
+    {
+        CFSMgr::TransferFailure::Kind kind;
+        const char* word;
+    };
+
+    constexpr FailureWord failureWords[]
+    {
+        { CFSMgr::TransferFailure::Kind::uploadUnreadable, "upload unreadable" },
+        { CFSMgr::TransferFailure::Kind::uploadCut, "upload cut short" },
+        { CFSMgr::TransferFailure::Kind::refusedName, "name refused" },
+        { CFSMgr::TransferFailure::Kind::downloadIncomplete, "download incomplete" },
+        { CFSMgr::TransferFailure::Kind::downloadStalled, "download stalled" },
+    };
+}
+
+juce::String CFSMgr::TransferFailure::toMessage() const
+{
+    for (auto& w : failureWords)
+        if (w.kind == kind)
+            return CFSMgrText::transferFailed + juce::String (w.word) + ": " + name;
+
+    return {};
+}
+
+std::optional<CFSMgr::TransferFailure> CFSMgr::TransferFailure::fromMessage (const juce::String& message)
+{
+    if (! message.startsWith (CFSMgrText::transferFailed))
+        return std::nullopt;
+
+    const auto rest = message.substring ((int) std::strlen (CFSMgrText::transferFailed));
+
+    for (auto& w : failureWords)
+        if (rest.startsWith (juce::String (w.word) + ": "))
+            return TransferFailure { w.kind, rest.substring ((int) std::strlen (w.word) + 2) };
+
+    return std::nullopt;
 }
 
 CFSMgr::~CFSMgr()
@@ -629,6 +678,7 @@ void CFSMgr::queueDownload (const juce::String& path)
     }
 
     downloadQueue.push_back (path);
+
     ++downloadBatchQueued;
     requestNextDownload();
 }
@@ -643,8 +693,7 @@ void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String
 
         if (folder == juce::File())
         {
-            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (subFolder));
-            reportWriteFailure (base + "/" + subFolder + "/" + path.fromLastOccurrenceOf ("/", false, false));
+            refuseSubfolder (base, subFolder, path.fromLastOccurrenceOf ("/", false, false));
             return;
         }
 
@@ -653,6 +702,19 @@ void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String
     }
 
     queueDownload (path);
+}
+
+void CFSMgr::refuseSubfolder (const juce::String& base, const juce::String& subFolder, const juce::String& fileName)
+{
+    if (! juce::File::isAbsolutePath (base) || ! juce::File (base).isDirectory())
+    {
+        writeLog (" cfs mgr, download folder not accessible: " + sanitiseForLog (base, 300));
+        reportWriteFailure (base + "/" + subFolder + (fileName.isEmpty() ? juce::String() : "/" + fileName));
+        return;
+    }
+
+    writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (subFolder));
+    reportFailure (TransferFailure::Kind::refusedName, sanitiseForLog (subFolder, 300));
 }
 
 void CFSMgr::downloadFiles (const juce::String& folderPath)
@@ -673,8 +735,7 @@ void CFSMgr::downloadFiles (const juce::String& folderPath)
 
         if (folder == juce::File())
         {
-            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name));
-            reportWriteFailure (base + "/" + name);
+            refuseSubfolder (base, name, {});
             return;
         }
 
@@ -702,6 +763,7 @@ void CFSMgr::requestNextDownload()
 
     download = std::make_unique<Download>();
     download->path = downloadQueue.front();
+    download->lastHeardMs = clock();
     downloadQueue.pop_front();
 
     auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_CMD);
@@ -718,31 +780,65 @@ void CFSMgr::reportWriteFailure (const juce::String& localPath)
     sendActionMessage (CFSMgrText::downloadWriteFailed + sanitiseForLog (localPath));
 }
 
+void CFSMgr::reportFailure (TransferFailure::Kind kind, const juce::String& name)
+{
+    sendActionMessage (TransferFailure { kind, sanitiseForLog (name, 300) }.toMessage());
+}
+
 void CFSMgr::settleDownloadCounters()
 {
     if (downloadBatchQueued <= 0 || downloadBatchFinished >= downloadBatchQueued)
         downloadBatchQueued = downloadBatchFinished = 0;
 }
 
-void CFSMgr::finishDownload (bool endReceived)
+void CFSMgr::checkStalledDownload()
 {
-    juce::ignoreUnused (endReceived);
-    auto& d = *download;
+    const juce::ScopedLock sl (lock);
 
-    if (d.writer != nullptr)
+    if (download != nullptr && clock() - download->lastHeardMs >= stalledDownloadMs)
+        finishDownload (DownloadEnd::stalled);
+}
+
+void CFSMgr::finishDownload (DownloadEnd end)
+{
+    auto& d = *download;
+    const auto name = d.path.fromLastOccurrenceOf ("/", false, false);
+
+    if (end == DownloadEnd::stalled)
+    {
+        writeLog (" cfs mgr, download stalled, nothing received for " + juce::String ((int) (stalledDownloadMs / 1000.0))
+                  + " s: " + sanitiseForLog (d.path));
+
+        if (d.writer != nullptr)
+            d.writer->abandon();
+
+        if (! d.failureReported)
+        {
+            d.failureReported = true;
+            reportFailure (TransferFailure::Kind::downloadStalled, name);
+        }
+    }
+    else if (d.writer != nullptr)
     {
         const auto written = d.writer->getSamplesWritten();
         const auto total = d.writer->getTotalSamples();
-        const auto local = d.writer->getTarget().getFullPathName();
+        const auto wanted = d.writer->getTarget();
+        const auto cutShort = ! d.writer->hasFailed() && total > 0 && written < total;
 
         if (! d.writer->finish() && ! d.failureReported)
         {
-            if (total > 0 && written < total)
-                writeLog (" audio file receive, partial upload (" + juce::String (written) + " of " + juce::String (total)
-                          + " samples), deleting: " + sanitiseForLog (local));
-
             d.failureReported = true;
-            reportWriteFailure (local);
+
+            if (cutShort)
+            {
+                writeLog (" audio file receive, partial upload (" + juce::String (written) + " of " + juce::String (total)
+                          + " samples), deleting: " + sanitiseForLog (wanted.getFullPathName()));
+                reportFailure (TransferFailure::Kind::downloadIncomplete, name);
+            }
+            else
+            {
+                reportWriteFailure (wanted.getFullPathName());
+            }
         }
     }
 
@@ -824,10 +920,16 @@ void CFSMgr::uploadFinished (juce::uint64 serial, int result)
         return;
 
     const auto path = upload->serverPath;
+    const auto localName = upload->localFile.getFileName();
     upload.reset();
 
-    if (result == UploadThread::failed)
+    if (result == UploadThread::failed || result == UploadThread::unreadable)
+    {
         writeLog (" cfs mgr, upload failed: " + sanitiseForLog (path));
+        reportFailure (result == UploadThread::unreadable ? TransferFailure::Kind::uploadUnreadable
+                                                          : TransferFailure::Kind::uploadCut,
+                       localName);
+    }
 
     ++uploadBatchDone;
     settleUploadCounters();
@@ -990,6 +1092,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             d.transferId = cmd.transfer_id();
             d.refused = d.failureReported = false;
             d.shownProgress = 0.0;
+            d.lastHeardMs = clock();
 
             const auto folder = downloadFolderFor (path);
             const auto target = safeDownloadTarget (folder, path);
@@ -997,9 +1100,21 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             if (target == juce::File())
             {
                 const auto name = path.fromLastOccurrenceOf ("/", false, false);
-                writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name, 300));
                 d.refused = d.failureReported = true;
-                reportWriteFailure (folder.getFullPathName() + "/" + name);
+
+                // A folder that is not there (or not a folder) is the folder's fault; otherwise
+                // the name itself cannot be a local file name here.
+                if (folder == juce::File() || ! folder.isDirectory())
+                {
+                    writeLog (" cfs mgr, download folder not accessible: " + sanitiseForLog (folder.getFullPathName(), 300));
+                    reportWriteFailure (folder.getFullPathName() + "/" + name);
+                }
+                else
+                {
+                    writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (path, 300));
+                    reportFailure (TransferFailure::Kind::refusedName, path);
+                }
+
                 return;
             }
 
@@ -1009,7 +1124,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
 
         case ClientAudio::msg_audio_file_cmd::END_TRANSFER:
             if (download != nullptr && download->started && cmd.transfer_id() == download->transferId)
-                finishDownload (true);
+                finishDownload (DownloadEnd::endReceived);
 
             return;
 
@@ -1026,6 +1141,7 @@ void CFSMgr::handleFileData (int transferId, const std::string& data)
         return;
 
     auto& d = *download;
+    d.lastHeardMs = clock();
 
     if (d.writer->hasFailed())
         return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ClientAudio { class msg_base; class msg_audio_file_cmd; class msg_audio_file_property; }
@@ -23,7 +24,9 @@ namespace ClientAudio { class msg_base; class msg_audio_file_cmd; class msg_audi
     written on the session thread; uploads run on their own thread, one at a time.
 
     Broadcasts (on M unless noted): "file tree updated" after each applied server change;
-    "download write failed: " + local path (also from S) when a download cannot be written. */
+    "download write failed: " + local path (also from S) when a download cannot be written;
+    "transfer failed: " + what + ": " + name (also from S) for the other failed transfers
+    (TransferFailure). */
 class CFSMgr : public juce::ActionBroadcaster
 {
 public:
@@ -82,6 +85,16 @@ public:
     void downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder);
     void downloadFiles (const juce::String& folderPath);
 
+    /** A download that receives nothing for this long (no start, no data, no end) fails as a
+        short one does: nothing is put in place and the next queued download starts. */
+    static constexpr double stalledDownloadMs = 30000.0;
+
+    /** Ends the running download when it has stalled. Called by the session's tick. S. */
+    void checkStalledDownload();
+
+    /** The clock of the stall rule, in milliseconds (tests drive it). */
+    void setClock (std::function<double()> nowMs);
+
     /** Server path -> local folder of its download. Guarded by the lock. */
     std::map<juce::String, juce::String> downloadTargets;
     /** Downloads queued and finished in the current batch; both return to 0 together. Guarded. */
@@ -122,6 +135,27 @@ public:
 
     static constexpr size_t maxStatusBytes = 8u * 1024u * 1024u;
 
+    /** A transfer that failed, as the "transfer failed: " broadcast tells it. */
+    struct TransferFailure
+    {
+        enum class Kind
+        {
+            uploadUnreadable,     // the local file could not be opened as audio (gone, not audio)
+            uploadCut,            // it ended before its audio was read (cut, or a header claiming more)
+            refusedName,          // the server's name cannot be a local file or folder name here
+            downloadIncomplete,   // the server ended the transfer before all its samples
+            downloadStalled       // the server sent nothing for stalledDownloadMs
+        };
+
+        Kind kind;
+        juce::String name;        // the file's (or folder's) name, ready to show
+
+        /** The broadcast text: the prefix, the kind's word, ": " and the name. */
+        juce::String toMessage() const;
+        /** The failure a broadcast text tells, or nothing for any other text. */
+        static std::optional<TransferFailure> fromMessage (const juce::String& message);
+    };
+
 private:
     struct Upload
     {
@@ -136,7 +170,10 @@ private:
         bool started = false, refused = false, failureReported = false;
         std::unique_ptr<DownloadWriter> writer;
         double shownProgress = 0.0;
+        double lastHeardMs = 0.0;           // the request, or the server's last word on it
     };
+
+    enum class DownloadEnd { endReceived, stalled };
 
     Link& link;
     Executor treeExecutor;
@@ -149,6 +186,7 @@ private:
 
     std::deque<juce::String> downloadQueue;
     std::unique_ptr<Download> download;
+    std::function<double()> clock;
 
     std::deque<Upload> uploadQueue;
     std::map<juce::String, juce::int64> uploadQueuedAt;
@@ -170,8 +208,10 @@ private:
     void reapplyLocalStates();
     void setNodeState (const juce::String& path, const juce::String& state, bool withProgress);
     void requestNextDownload();
-    void finishDownload (bool endReceived);
+    void finishDownload (DownloadEnd end);
     void reportWriteFailure (const juce::String& localPath);
+    void reportFailure (TransferFailure::Kind kind, const juce::String& name);
+    void refuseSubfolder (const juce::String& base, const juce::String& subFolder, const juce::String& fileName);
     void uploadFinished (juce::uint64 serial, int result);
     void settleUploadCounters();
     void settleDownloadCounters();
@@ -193,4 +233,5 @@ namespace CFSMgrText
 {
     inline constexpr auto fileTreeUpdated = "file tree updated";
     inline constexpr auto downloadWriteFailed = "download write failed: ";   // the local path follows
+    inline constexpr auto transferFailed = "transfer failed: ";              // CFSMgr::TransferFailure
 }

@@ -50,6 +50,9 @@ bool isSafeFileName (const juce::String& name)
             return false;
     }
 
+    if (! platformReservesDeviceNames())
+        return true;
+
     if (name.endsWithChar ('.') || name.endsWithChar (' '))
         return false;
 

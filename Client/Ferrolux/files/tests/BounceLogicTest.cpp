@@ -276,7 +276,7 @@ TEST (BounceRename, TheExtensionRuleAndUnsafeNames)
         { "mix.wav", "mix.wav", true, "" },
         { "Take 1.2", "Final", false, "Final" },          // the file tree's folders keep the typed name
         { "mix.wav", "../x", true, "" },                  // unsafe: nothing sent
-        { "mix.wav", "CON", true, "" },
+        { "mix.wav", "a:b", true, "" },
     };
 
     for (auto& c : cases)

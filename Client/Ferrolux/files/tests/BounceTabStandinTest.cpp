@@ -31,7 +31,7 @@ namespace
             downloads.createDirectory();
             store.loadDefaultFixture();
             store.addMetadataFile ("File Sets/Long/Song.wav", 80 * 60000);
-            store.addMetadataFile ("File Sets/CON/Song.wav", 60000);   // a set name no local folder may take
+            store.addMetadataFile ("File Sets/a:b/Song.wav", 60000);   // a set name no local folder may take
             store.completeBouncesAtOnce = false;
             server.setCredits (25.5f, 6.0f);
             attachFileStore (server, store);
@@ -304,13 +304,14 @@ TEST (BounceTabStandin, ABounceInAFolderWithAnUnsafeNameWritesNothing)
 {
     StandinBounceTab t;
     t.connect();
-    t.chooseSource ("CON");
+    t.chooseSource ("a:b");
     ASSERT_TRUE (t.waitFor ([&] { return t.tab->fileSetModel.rows.size() == 1; }));
 
     t.click();
-    ASSERT_TRUE (t.waitFor ([&] { return t.isBouncingRow ("Bounces/CON/Bounce 1.wav"); }));
+    ASSERT_TRUE (t.waitFor ([&] { return t.isBouncingRow ("Bounces/a:b/Bounce 1.wav"); }));
     t.finishBounce();
-    ASSERT_TRUE (t.waitFor ([&] { return t.fileActions.messages.joinIntoString ("\n").contains (CFSMgrText::downloadWriteFailed); }));
+    const auto refused = CFSMgr::TransferFailure { CFSMgr::TransferFailure::Kind::refusedName, "a:b" }.toMessage();
+    ASSERT_TRUE (t.waitFor ([&] { return t.fileActions.messages.contains (refused); }));
 
     EXPECT_EQ (t.downloads.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0);
     EXPECT_EQ (t.downloadRequests(), 0u);

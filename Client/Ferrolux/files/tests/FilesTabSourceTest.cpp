@@ -221,6 +221,45 @@ TEST (FilesTabSource, GroupsShareMuteSoloAndGainAndSoloSilencesTheRest)
     EXPECT_FALSE (t.strip (4).showControls == t.strip (5).showControls);
 }
 
+TEST (FilesTabSource, EachFailedTransferTheStoreReportsIsShownWithItsFileAndWhy)
+{
+    using Failure = CFSMgr::TransferFailure;
+    struct Case { Failure::Kind kind; const char* name; const char* title; const char* why; };
+    const Case cases[] = {
+        { Failure::Kind::uploadUnreadable, "gone.wav", "Unable to Read File", "gone or is not audio" },
+        { Failure::Kind::uploadCut, "cut.wav", "Unable to Read File", "to its end" },
+        { Failure::Kind::refusedName, "Set/a:b.wav", "Unable to Save File", "name is not allowed here" },
+        { Failure::Kind::downloadIncomplete, "mix.wav", "Download Incomplete", "before all of its audio arrived" },
+        { Failure::Kind::downloadStalled, "Bounce 12 (final mix for the label).wav", "Download Incomplete", "for 30 seconds" },
+    };
+
+    Tab t;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        t.f.session().getCFSMgr().sendActionMessage (Failure { c.kind, c.name }.toMessage());
+        pump();
+        ASSERT_FALSE (OverlayDialog::openDialogs.isEmpty());
+        auto* dialog = OverlayDialog::openDialogs.getLast();
+        juce::StringArray texts;
+
+        for (auto* child : dialog->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                texts.add (label->getText());
+
+        EXPECT_EQ (texts[0], c.title);
+        EXPECT_TRUE (texts[1].contains ("\"" + juce::String (c.name) + "\"")) << texts[1];
+        EXPECT_TRUE (texts[1].contains (c.why)) << texts[1];
+
+        savePng (renderComponent (*t.tab, juce::Colour (0xff1e1e1e)).getClippedImage ({ 280, 350, 440, 220 }),
+                 "source_tab_transfer_failed_" + juce::String ((int) c.kind) + ".png");
+
+        dialog->dismiss();
+        pump();
+    }
+}
+
 TEST (FilesTabSource, BroadcastsAndTheButtons)
 {
     Tab t;
