@@ -515,10 +515,11 @@ void BounceComp::update()
         {
             juce::Logger::writeToLog (" auto-download triggered: " + d.path);
 
+            // Nobody asked for these: a local file of the same name is kept (the store picks a free name).
             if (d.subFolder.isEmpty())
-                store.queueDownload (d.path);
+                store.queueDownload (d.path, CFSMgr::ExistingFile::keep);
             else
-                store.downloadIntoSubfolder (d.path, d.subFolder);
+                store.downloadIntoSubfolder (d.path, d.subFolder, CFSMgr::ExistingFile::keep);
         }
     }
 

@@ -272,6 +272,14 @@ namespace BounceRules
     {
         std::vector<AutoDownload> chosen;
 
+        // A bounce that was in the list at the start and has since been renamed or moved turns
+        // up under a new path with its old date: it is not a new bounce.
+        std::set<juce::int64> datesAtStart;
+
+        for (auto& [path, created] : snapshot)
+            if (created > 0)
+                datesAtStart.insert (created);
+
         for (const auto& row : rows)
         {
             if (row.isFolder)
@@ -279,7 +287,7 @@ namespace BounceRules
 
             const auto created = createdAtOf (row.node);
             auto it = snapshot.find (row.path);
-            const bool changed = it == snapshot.end() || it->second != created;
+            const bool changed = it == snapshot.end() ? datesAtStart.count (created) == 0 : it->second != created;
 
             if (sizeOf (row.node) <= 0 || ! changed || downloaded.count (row.path) > 0)
                 continue;

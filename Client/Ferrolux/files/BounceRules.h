@@ -89,7 +89,9 @@ namespace BounceRules
     };
 
     /** File rows of nonzero size that are new or changed since the start snapshot and not yet
-        in downloaded; each chosen path is added to downloaded. */
+        in downloaded; each chosen path is added to downloaded. A row under a path the snapshot
+        lacks whose "created_at" (above 0) is one the snapshot holds is an older bounce renamed or
+        moved since the start, not a new one. */
     std::vector<AutoDownload> chooseAutoDownloads (const std::vector<BounceListRow>& rows,
                                                    const std::map<juce::String, juce::int64>& snapshot,
                                                    std::set<juce::String>& downloaded);

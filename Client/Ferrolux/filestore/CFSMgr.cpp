@@ -655,7 +655,7 @@ juce::File CFSMgr::downloadFolderFor (const juce::String& path) const
     return juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
 }
 
-void CFSMgr::queueDownload (const juce::String& path)
+void CFSMgr::queueDownload (const juce::String& path, ExistingFile existing)
 {
     const juce::ScopedLock sl (lock);
 
@@ -679,11 +679,14 @@ void CFSMgr::queueDownload (const juce::String& path)
 
     downloadQueue.push_back (path);
 
+    if (existing == ExistingFile::keep)
+        keepExistingFiles.insert (path);
+
     ++downloadBatchQueued;
     requestNextDownload();
 }
 
-void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder)
+void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder, ExistingFile existing)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -701,7 +704,7 @@ void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String
         downloadTargets[path] = folder.getFullPathName();
     }
 
-    queueDownload (path);
+    queueDownload (path, existing);
 }
 
 void CFSMgr::refuseSubfolder (const juce::String& base, const juce::String& subFolder, const juce::String& fileName)
@@ -763,6 +766,7 @@ void CFSMgr::requestNextDownload()
 
     download = std::make_unique<Download>();
     download->path = downloadQueue.front();
+    download->existing = keepExistingFiles.erase (download->path) > 0 ? ExistingFile::keep : ExistingFile::replace;
     download->lastHeardMs = clock();
     downloadQueue.pop_front();
 
@@ -825,7 +829,13 @@ void CFSMgr::finishDownload (DownloadEnd end)
         const auto wanted = d.writer->getTarget();
         const auto cutShort = ! d.writer->hasFailed() && total > 0 && written < total;
 
-        if (! d.writer->finish() && ! d.failureReported)
+        if (d.writer->finish())
+        {
+            if (d.writer->getTarget() != wanted)
+                writeLog (" cfs mgr, kept the existing local file, download saved as: "
+                          + sanitiseForLog (d.writer->getTarget().getFullPathName()));
+        }
+        else if (! d.failureReported)
         {
             d.failureReported = true;
 
@@ -1118,7 +1128,9 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
                 return;
             }
 
-            d.writer = std::make_unique<DownloadWriter> (target, cmd.total_samples(), cmd.start_sample());
+            d.writer = std::make_unique<DownloadWriter> (target, cmd.total_samples(), cmd.start_sample(),
+                                                         d.existing == ExistingFile::keep ? DownloadWriter::Existing::keep
+                                                                                          : DownloadWriter::Existing::replace);
             return;
         }
 
@@ -1315,6 +1327,7 @@ void CFSMgr::connectionLost()
 
     download.reset();
     downloadQueue.clear();
+    keepExistingFiles.clear();
 
     if (upload != nullptr)
         upload->stop();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace ClientAudio { class msg_base; class msg_audio_file_cmd; class msg_audio_file_property; }
@@ -81,8 +82,13 @@ public:
     //==============================================================================
     // Downloads (M)
 
-    void queueDownload (const juce::String& path);
-    void downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder);
+    /** What a download does with a local file of its name: the downloads the user asks for
+        replace it; the automatic ones keep it and take the next free name ("mix (2).wav"). */
+    enum class ExistingFile { replace, keep };
+
+    void queueDownload (const juce::String& path, ExistingFile existing = ExistingFile::replace);
+    void downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder,
+                                ExistingFile existing = ExistingFile::replace);
     void downloadFiles (const juce::String& folderPath);
 
     /** A download that receives nothing for this long (no start, no data, no end) fails as a
@@ -168,6 +174,7 @@ private:
         juce::String path;                  // requested path
         int transferId = -1;                // the server's id once it started
         bool started = false, refused = false, failureReported = false;
+        ExistingFile existing = ExistingFile::replace;
         std::unique_ptr<DownloadWriter> writer;
         double shownProgress = 0.0;
         double lastHeardMs = 0.0;           // the request, or the server's last word on it
@@ -185,6 +192,7 @@ private:
     std::map<juce::String, std::vector<PeakList>> peaks;
 
     std::deque<juce::String> downloadQueue;
+    std::set<juce::String> keepExistingFiles;   // queued paths whose download keeps a local file
     std::unique_ptr<Download> download;
     std::function<double()> clock;
 

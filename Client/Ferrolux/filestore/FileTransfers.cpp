@@ -465,9 +465,9 @@ juce::File safeDownloadSubfolder (const juce::File& folder, const juce::String& 
 }
 
 //==============================================================================
-DownloadWriter::DownloadWriter (const juce::File& t, int64_t total, int64_t start)
+DownloadWriter::DownloadWriter (const juce::File& t, int64_t total, int64_t start, Existing e)
     : target (t), partFile (partFileFor (t)), totalSamples (std::max<int64_t> (0, total)),
-      startSample (std::max<int64_t> (0, start))
+      startSample (std::max<int64_t> (0, start)), existing (e)
 {
 }
 
@@ -632,7 +632,11 @@ bool DownloadWriter::finish()
     const auto& format = decoder.getFormat();
     const bool integer32 = ! format.isFloat && format.bitsPerSample == 32;
 
-    if ((integer32 && ! markWavAsIntegerPcm (part)) || target.isSymbolicLink() || ! part.replaceFileIn (target))
+    if (existing == Existing::keep && (target.exists() || target.isSymbolicLink()))
+        target = firstFreeSibling (target);
+
+    if ((integer32 && ! markWavAsIntegerPcm (part)) || target == juce::File() || target.isSymbolicLink()
+        || ! part.replaceFileIn (target))
     {
         part.deleteFile();
         failed = true;

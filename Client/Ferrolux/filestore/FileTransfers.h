@@ -136,12 +136,17 @@ juce::File safeDownloadSubfolder (const juce::File& folder, const juce::String& 
 /** Writes one download: decodes the WavPack blocks as they arrive into a WAV in a part file
     beside the target ("<name>.part"), and only at a complete end moves it over the target and
     writes the ".peaks" side file. A failed or short download deletes the part file and leaves any
-    earlier file of that name as it was. Runs on one thread at a time. */
+    earlier file of that name as it was. With Existing::keep a file already at the target stays
+    and the download takes the first free name "<stem> (2)<ext>", "(3)", ...; getTarget() then
+    names where it went. Runs on one thread at a time. */
 class DownloadWriter
 {
 public:
+    enum class Existing { replace, keep };
+
     /** target has been checked with safeDownloadTarget. totalSamples 0 means unknown. */
-    DownloadWriter (const juce::File& target, int64_t totalSamples, int64_t startSample);
+    DownloadWriter (const juce::File& target, int64_t totalSamples, int64_t startSample,
+                    Existing existing = Existing::replace);
     ~DownloadWriter();
 
     /** Decodes and writes one block. False on the first failure (decode or write); every later
@@ -169,9 +174,10 @@ public:
     static juce::File partFileFor (const juce::File& target);
 
 private:
-    const juce::File target;
+    juce::File target;
     const juce::File partFile;
     const int64_t totalSamples, startSample;
+    const Existing existing;
     WavPackBlockDecoder decoder;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::unique_ptr<PeakBuilder> peaks;

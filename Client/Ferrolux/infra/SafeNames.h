@@ -26,6 +26,11 @@ constexpr bool platformReservesDeviceNames() noexcept
    #endif
 }
 
+/** The first of "<stem> (2)<ext>", "<stem> (3)<ext>", ... beside file that does not exist (its
+    extension is the text from the last "."), with the stem cut so the name stays within 255 UTF-8
+    bytes; File() when none is free up to 9999. */
+juce::File firstFreeSibling (const juce::File& file);
+
 /** The child of folder named by one safe segment, or File() when the name fails
     isSafeFileName, the result does not lie inside folder, or a symbolic link sits at it.
     This is the only way to turn a name from outside into a local path. */

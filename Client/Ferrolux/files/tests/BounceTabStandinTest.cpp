@@ -123,6 +123,15 @@ namespace
 
         bool isBouncingRow (const juce::String& path) { return row (path)["state"].toString() == "bouncing"; }
 
+        int rowOfPath (const juce::String& path)
+        {
+            for (size_t i = 0; i < tab->rows.size(); ++i)
+                if (tab->rows[i].path == path)
+                    return (int) i;
+
+            return -1;
+        }
+
         /** Runs the stand-in's bounce to its end. */
         void finishBounce()
         {
@@ -242,6 +251,37 @@ TEST (BounceTabStandin, ABounceThatCompletesBeforeItsTreeEditsAreAppliedFreesThe
     t.click();
     ASSERT_TRUE (t.waitFor ([&] { return t.session().bounceCompletions.load() == 2; }));
     EXPECT_EQ (t.received (Msg::START_BOUNCE).size(), 2u);
+}
+
+TEST (BounceTabStandin, AutomaticDownloadsKeepLocalFilesAndSkipAnOlderBounceRenamedMeanwhile)
+{
+    StandinBounceTab t;
+    t.connect();
+    const auto mix = t.downloads.getChildFile ("mix.wav"), bounce3 = t.downloads.getChildFile ("Bounce 3.wav");
+    mix.replaceWithText ("the user's own mix");
+    bounce3.replaceWithText ("an older Bounce 3 kept on this computer");
+
+    t.session().setChannelFile (0, "mix.wav");
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->fileSetModel.rows.size() == 1; }));
+    t.click();
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->bouncing == 1; }));
+
+    // While it runs the user renames an older bounce to a name the download folder holds.
+    t.tab->beginRename (t.rowOfPath ("Bounces/Bounce 2.wav"));
+    t.tab->renameEditor->setText ("mix");
+    t.tab->renameEditor->onReturnKey();
+    ASSERT_TRUE (t.waitFor ([&] { return t.files().getNode ("Bounces/mix.wav").isValid(); }));
+
+    t.finishBounce();
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->bouncing == 0 && t.downloadRequests() > 0 && t.queuedDownloads() == 0; }));
+    const auto kept = t.downloads.getChildFile ("Bounce 3 (2).wav");
+    ASSERT_TRUE (kept.existsAsFile());
+
+    EXPECT_TRUE (t.sameAudio (kept, "Bounces/Bounce 3.wav"));
+    EXPECT_TRUE (kept.withFileExtension ("wav.peaks").existsAsFile());
+    EXPECT_EQ (bounce3.loadFileAsString(), "an older Bounce 3 kept on this computer");
+    EXPECT_EQ (mix.loadFileAsString(), "the user's own mix");
+    EXPECT_EQ (t.downloadRequests(), 1u) << "the renamed older bounce is not new";
 }
 
 TEST (BounceTabStandin, AFileSetBouncesWithinTheLimitAndLandsInItsSubFolder)
