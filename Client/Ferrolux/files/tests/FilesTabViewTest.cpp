@@ -432,6 +432,10 @@ TEST (FilesTabTreeView, DragsDropsAndRenames)
         ASSERT_TRUE (tree.view.isInterestedInDragSource (drag));
         tree.view.itemDragMove (drag);
         EXPECT_FALSE (tree.view.dropHighlight.isEmpty());
+
+        if (&d == drops)
+            savePng (renderComponent (tree, juce::Colour (0xff1e1e1e)), "file_tree_drop_into_open_folder.png");
+
         tree.view.itemDropped (drag);
         EXPECT_EQ (moves, juce::StringArray (d.moved));
         EXPECT_TRUE (tree.view.dropHighlight.isEmpty());
