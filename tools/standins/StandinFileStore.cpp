@@ -189,7 +189,7 @@ void StandinFileStore::loadDefaultFixture()
 
 juce::StringArray StandinFileStore::unsafeNames()
 {
-    return { "../evil.wav", "a\\b.wav", "CON.wav" };
+    return { "../evil.wav", "a\\b.wav", "c:evil.wav" };
 }
 
 void StandinFileStore::addUnsafeNames()
@@ -574,7 +574,7 @@ void StandinFileStore::sendDownload (const juce::String& path)
     }
 
     if (! stalls)
-        sendCmd (id, path, 1, 0, 0);
+        sendCmd (endWithWrongTransferId ? id + 1000 : id, path, 1, 0, 0);
 }
 
 //==============================================================================

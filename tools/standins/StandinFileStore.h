@@ -70,8 +70,10 @@ public:
     /** When >= 0, a download sends START_TRANSFER and this many blocks, then nothing more (no
         END): the link is meant to die in the middle of the download. */
     std::atomic<int> stallDownloadAfterBlocks { -1 };
+    /** A download's END_TRANSFER names another transfer id than its START did. */
+    std::atomic<bool> endWithWrongTransferId { false };
 
-    /** Adds files named "../evil.wav", "a\\b.wav" and "CON.wav" to the root. */
+    /** Adds files named "../evil.wav", "a\\b.wav" and "c:evil.wav" to the root: unsafe names on every platform. */
     void addUnsafeNames();
     static juce::StringArray unsafeNames();
 

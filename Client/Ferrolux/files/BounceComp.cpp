@@ -360,7 +360,7 @@ void BounceComp::onBounceClicked()
     }
 
     // A start request is out and its row has not shown yet: one click, one bounce.
-    if (files().isBouncing())
+    if (refuseStart())
         return;
 
     const auto check = BounceRules::checkSource (sourceBox.getSelectedId(), anyFileLoaded(), fileSetModel.rows.size());
@@ -396,18 +396,27 @@ void BounceComp::onBounceClicked()
                                 confirmWidth, confirmHeight);
 }
 
+bool BounceComp::refuseStart()
+{
+    // Nothing is sent for a file set without the permission, nor without a granted connection
+    // (the request would be dropped and its flag would hold off every later start); then
+    // nothing is awaited either. The status line says why.
+    const auto refusal = BounceRules::checkStart (files().isBouncing(), session.getConnectionState() == 2,
+                                                  sourceBox.getSelectedId() >= 2, session.hasFileSetPermission());
+
+    if (refusal.isEmpty())
+        return false;
+
+    setStatus (refusal);
+    return true;
+}
+
 void BounceComp::startBounce()
 {
-    if (files().isBouncing())
-        return;
-
     const auto sourceId = sourceBox.getSelectedId();
     const bool fileSet = sourceId >= 2;
 
-    // Nothing is sent for a file set without the permission, nor without a granted connection
-    // (the request would be dropped and its flag would hold off every later start); then
-    // nothing is awaited either.
-    if (sourceId < 1 || (fileSet && ! session.hasFileSetPermission()) || session.getConnectionState() != 2)
+    if (sourceId < 1 || refuseStart())
         return;
 
     const auto sampleRate = sampleRateBox.getSelectedId();
@@ -506,10 +515,11 @@ void BounceComp::update()
         {
             juce::Logger::writeToLog (" auto-download triggered: " + d.path);
 
+            // Nobody asked for these: a local file of the same name is kept (the store picks a free name).
             if (d.subFolder.isEmpty())
-                store.queueDownload (d.path);
+                store.queueDownload (d.path, CFSMgr::ExistingFile::keep);
             else
-                store.downloadIntoSubfolder (d.path, d.subFolder);
+                store.downloadIntoSubfolder (d.path, d.subFolder, CFSMgr::ExistingFile::keep);
         }
     }
 
@@ -1083,7 +1093,6 @@ void BounceComp::beginRename (int row)
 
     renamePath = rows[(size_t) row].path;
     oldName = rows[(size_t) row].node[nameId].toString();
-    renameIsFolder = rows[(size_t) row].isFolder;
     renameDone = false;
 
     auto& viewport = *bounceList.getViewport();
@@ -1142,8 +1151,9 @@ void BounceComp::commitRename()
     if (renameEditor == nullptr)
         return;
 
-    // The extension rule is for files; a name the store would refuse is not sent.
-    const auto newName = FileTreeRules::renamedName (oldName, renameEditor->getText(), ! renameIsFolder);
+    // Folders keep their extension as files do ("Take 1.2" -> "Final.2"); a name the store
+    // would refuse is not sent.
+    const auto newName = FileTreeRules::renamedName (oldName, renameEditor->getText(), true);
 
     if (newName.isNotEmpty())
         files().renameEntry (renamePath, newName);

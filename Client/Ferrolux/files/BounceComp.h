@@ -102,7 +102,7 @@ public:
     std::vector<BounceListRow> rows;
     juce::String selectedBouncePath;
     juce::String renamePath, oldName;
-    bool renameDone = true, renameIsFolder = false;
+    bool renameDone = true;
     int renameGeneration = 0;
 
     /** The framed area behind the settings; also the file-set list's x and width. */
@@ -144,6 +144,8 @@ private:
     bool isRunning() const;
     void setStatus (const juce::String& text);
     void onBounceClicked();
+    /** True, with the reason on the status line, when a start request may not go out now. */
+    bool refuseStart();
     void refreshSourceBox();
     void applyAutomaticFormat();
     void setSettingsEnabled (bool enabled);

@@ -128,6 +128,20 @@ namespace BounceRules
         return {};
     }
 
+    juce::String checkStart (bool bounceJob, bool granted, bool fileSet, bool fileSetPermission)
+    {
+        if (! granted)
+            return "Not connected to a server";
+
+        if (bounceJob)
+            return "A bounce is already running";
+
+        if (fileSet && ! fileSetPermission)
+            return "File set bounces are not enabled";
+
+        return {};
+    }
+
     juce::int64 totalMs (const std::vector<juce::ValueTree>& entries, int extendId)
     {
         const auto tailMs = (juce::int64) std::max (0, extendId - 1) * 1000;
@@ -258,6 +272,14 @@ namespace BounceRules
     {
         std::vector<AutoDownload> chosen;
 
+        // A bounce that was in the list at the start and has since been renamed or moved turns
+        // up under a new path with its old date: it is not a new bounce.
+        std::set<juce::int64> datesAtStart;
+
+        for (auto& [path, created] : snapshot)
+            if (created > 0)
+                datesAtStart.insert (created);
+
         for (const auto& row : rows)
         {
             if (row.isFolder)
@@ -265,7 +287,7 @@ namespace BounceRules
 
             const auto created = createdAtOf (row.node);
             auto it = snapshot.find (row.path);
-            const bool changed = it == snapshot.end() || it->second != created;
+            const bool changed = it == snapshot.end() ? datesAtStart.count (created) == 0 : it->second != created;
 
             if (sizeOf (row.node) <= 0 || ! changed || downloaded.count (row.path) > 0)
                 continue;

@@ -51,6 +51,11 @@ namespace BounceRules
         loaded files, 2 and up a file set. */
     juce::String checkSource (int sourceId, bool anyFileLoaded, size_t numEntries);
 
+    /** Empty when a start request may go out now, else the status message that says why not:
+        a bounce job is held by the store (a request out, or a bounce running), no granted
+        connection, or a file set without the permission. */
+    juce::String checkStart (bool bounceJob, bool granted, bool fileSet, bool fileSetPermission);
+
     /** The entries' lengths plus the tail of the extend item (id = seconds + 1) after each one. */
     juce::int64 totalMs (const std::vector<juce::ValueTree>& entries, int extendId);
     /** Credits for totalMs at ratePerHour. */
@@ -84,7 +89,9 @@ namespace BounceRules
     };
 
     /** File rows of nonzero size that are new or changed since the start snapshot and not yet
-        in downloaded; each chosen path is added to downloaded. */
+        in downloaded; each chosen path is added to downloaded. A row under a path the snapshot
+        lacks whose "created_at" (above 0) is one the snapshot holds is an older bounce renamed or
+        moved since the start, not a new one. */
     std::vector<AutoDownload> chooseAutoDownloads (const std::vector<BounceListRow>& rows,
                                                    const std::map<juce::String, juce::int64>& snapshot,
                                                    std::set<juce::String>& downloaded);

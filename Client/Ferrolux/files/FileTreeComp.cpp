@@ -133,15 +133,8 @@ juce::ValueTree FileTreeComp::getSelectedNode() const
 
 juce::String FileTreeComp::dropFolderAt (int y) const
 {
-    if (auto* item = dynamic_cast<FileTreeItem*> (view.getItemAt (y)))
-    {
-        if (item->isFolder())
-            return item->getPath();
-
-        return FileTreeRules::pathOf (item->node.getParent());
-    }
-
-    return {};
+    auto* folder = view.folderItemAt (y);
+    return folder != nullptr ? folder->getPath() : juce::String();
 }
 
 juce::Component* FileTreeComp::dialogParent()
@@ -261,23 +254,72 @@ void FileTreeComp::FileTreeView::fileDragEnter (const juce::StringArray& files, 
 void FileTreeComp::FileTreeView::fileDragMove (const juce::StringArray&, int, int y)
 {
     auto* item = getItemAt (y);
-    dropHighlight = item != nullptr ? item->getItemPosition (true) : juce::Rectangle<int>();
-    repaint();
+    setDropHighlight (item != nullptr ? item->getItemPosition (true) : juce::Rectangle<int>());
 }
 
 void FileTreeComp::FileTreeView::fileDragExit (const juce::StringArray&)
 {
-    dropHighlight = {};
-    repaint();
+    setDropHighlight ({});
 }
 
 void FileTreeComp::FileTreeView::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    dropHighlight = {};
-    repaint();
+    setDropHighlight ({});
 
     if (onFilesDropped != nullptr)
         onFilesDropped (files, x, y);
+}
+
+FileTreeItem* FileTreeComp::FileTreeView::folderItemAt (int y) const
+{
+    auto* item = dynamic_cast<FileTreeItem*> (getItemAt (y));
+
+    if (item == nullptr)
+        return dynamic_cast<FileTreeItem*> (getRootItem());
+
+    return item->isFolder() ? item : dynamic_cast<FileTreeItem*> (item->getParentItem());
+}
+
+bool FileTreeComp::FileTreeView::isInterestedInDragSource (const SourceDetails& details)
+{
+    // Only the tree's own entries move within it.
+    return details.sourceComponent == this && details.description.isString();
+}
+
+void FileTreeComp::FileTreeView::itemDragEnter (const SourceDetails& details)
+{
+    itemDragMove (details);
+}
+
+void FileTreeComp::FileTreeView::itemDragMove (const SourceDetails& details)
+{
+    getViewport()->autoScroll (details.localPosition.x, details.localPosition.y, 20, 10);
+    auto* folder = folderItemAt (details.localPosition.y);
+    setDropHighlight (folder != nullptr && folder->isInterestedInDragSource (details) ? folder->getItemPosition (true)
+                                                                                       : juce::Rectangle<int>());
+}
+
+void FileTreeComp::FileTreeView::itemDragExit (const SourceDetails&)
+{
+    setDropHighlight ({});
+}
+
+void FileTreeComp::FileTreeView::itemDropped (const SourceDetails& details)
+{
+    setDropHighlight ({});
+
+    if (auto* folder = folderItemAt (details.localPosition.y))
+        if (folder->isInterestedInDragSource (details))
+            folder->itemDropped (details, 0);
+}
+
+void FileTreeComp::FileTreeView::setDropHighlight (juce::Rectangle<int> area)
+{
+    if (area == dropHighlight)
+        return;
+
+    dropHighlight = area;
+    repaint();
 }
 
 void FileTreeComp::FileTreeView::paintOverChildren (juce::Graphics& g)

@@ -38,7 +38,9 @@ public:
     std::function<juce::String()> loadOpenness;
     std::function<void (const juce::String& state)> saveOpenness;
 
-    /** The tree view, with local-file drops. */
+    /** The tree view, with local-file drops. An entry dragged within the tree goes into the
+        folder under the pointer (a file row stands for its folder, the space below the rows for
+        the root), whether that folder is open or closed. */
     class FileTreeView : public juce::TreeView
     {
     public:
@@ -46,12 +48,25 @@ public:
         std::function<void (const juce::StringArray& files, int x, int y)> onFilesDropped;
         juce::Rectangle<int> dropHighlight;
 
+        /** The folder entry a drop at y (view coordinates) goes into; null without a tree. */
+        FileTreeItem* folderItemAt (int y) const;
+
         bool isInterestedInFileDrag (const juce::StringArray& files) override;
         void fileDragEnter (const juce::StringArray& files, int x, int y) override;
         void fileDragMove (const juce::StringArray& files, int x, int y) override;
         void fileDragExit (const juce::StringArray& files) override;
         void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+        bool isInterestedInDragSource (const SourceDetails& details) override;
+        void itemDragEnter (const SourceDetails& details) override;
+        void itemDragMove (const SourceDetails& details) override;
+        void itemDragExit (const SourceDetails& details) override;
+        void itemDropped (const SourceDetails& details) override;
+
         void paintOverChildren (juce::Graphics& g) override;
+
+    private:
+        void setDropHighlight (juce::Rectangle<int> area);
     };
 
     FileTreeView view;

@@ -7,6 +7,8 @@
 
 namespace
 {
+    const juce::Identifier nameId ("name"), stateId ("state"), progressId ("progress");
+
     enum MenuId
     {
         renameId = 1, deleteId = 2, newFolderId = 3, downloadId = 4, newFileSetId = 5,
@@ -17,6 +19,44 @@ namespace
     {
         return path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
     }
+
+    constexpr int rowHeight = 20;
+
+    /** Sits over an entry's row and starts its drag once the pointer has moved 5 pixels. */
+    class DragHandle : public juce::Component
+    {
+    public:
+        explicit DragHandle (FileTreeItem& i) : item (i)
+        {
+            setOpaque (false);
+        }
+
+        void mouseDown (const juce::MouseEvent&) override { dragStarted = false; }
+
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            if (dragStarted || e.mouseWasClicked() || e.getDistanceFromDragStart() < 5 || e.mods.isPopupMenu())
+                return;
+
+            dragStarted = true;
+            auto* view = item.getOwnerView();
+            const auto description = item.getDragSourceDescription();
+
+            if (view == nullptr || description.isVoid())
+                return;
+
+            if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+            {
+                // The image keeps the row's place under the pointer.
+                const auto offset = -e.getMouseDownPosition();
+                container->startDragging (description, view, item.createDragImage(), true, &offset, &e.source);
+            }
+        }
+
+    private:
+        FileTreeItem& item;
+        bool dragStarted = false;
+    };
 }
 
 FileTreeItem::FileTreeItem (const juce::ValueTree& n, FileTreeComp* o) : node (n), owner (o)
@@ -40,7 +80,7 @@ bool FileTreeItem::mightContainSubItems()
 
 juce::String FileTreeItem::getUniqueName() const
 {
-    return node["name"].toString();
+    return node[nameId].toString();
 }
 
 void FileTreeItem::refreshSubItems()
@@ -82,13 +122,23 @@ void FileTreeItem::paintItem (juce::Graphics& g, int width, int height)
 
     if (busy)
     {
-        const auto progress = juce::jlimit (0.0, 1.0, (double) node["progress"]);
+        const auto progress = juce::jlimit (0.0, 1.0, (double) node[progressId]);
         g.setColour (juce::Colour (0x8c5eafff));
         g.fillRect (0, 0, (int) ((double) width * progress), height);
     }
 
-    const float e = 0.65f * (float) height;
-    const float f = ((float) height - e) / 2.0f;
+    paintIcon (g, (float) height, juce::Colour (0xccffffff));
+
+    const int x = (int) (0.65f * (float) height + 10.0f);
+    g.setFont (juce::Font (14.0f));
+    g.setColour (juce::Colour (busy ? 0x99ffffffu : 0xffffffffu));
+    g.drawText (node[nameId].toString(), x, 0, width - x, height, juce::Justification::centredLeft, true);
+}
+
+void FileTreeItem::paintIcon (juce::Graphics& g, float height, juce::Colour fileColour) const
+{
+    const float e = 0.65f * height;
+    const float f = (height - e) / 2.0f;
 
     if (isFolder())
     {
@@ -96,29 +146,59 @@ void FileTreeItem::paintItem (juce::Graphics& g, int width, int height)
         g.setColour (juce::Colour (0xccadd8e6));
         g.fillRect (4.0f, f + o, e, e - o);
         g.fillRect (4.0f, f, 0.45f * e, o + 2.0f);
-    }
-    else
-    {
-        const float o = 0.28f * e;
-        juce::Path page;
-        page.startNewSubPath (4.0f, f);
-        page.lineTo (4.0f + e - o, f);
-        page.lineTo (4.0f + e, f + o);
-        page.lineTo (4.0f + e, f + e);
-        page.lineTo (4.0f, f + e);
-        page.closeSubPath();
-        g.setColour (juce::Colour (0xccffffff));
-        g.fillPath (page);
-        juce::Path corner;
-        corner.addTriangle (4.0f + e - o, f, 4.0f + e - o, f + o, 4.0f + e, f + o);
-        g.setColour (juce::Colour (0x40000000));
-        g.fillPath (corner);
+        return;
     }
 
-    const int x = (int) (e + 10.0f);
-    g.setFont (juce::Font (14.0f));
-    g.setColour (juce::Colour (busy ? 0x99ffffffu : 0xffffffffu));
-    g.drawText (node["name"].toString(), x, 0, width - x, height, juce::Justification::centredLeft, true);
+    const float o = 0.28f * e;
+    juce::Path page;
+    page.startNewSubPath (4.0f, f);
+    page.lineTo (4.0f + e - o, f);
+    page.lineTo (4.0f + e, f + o);
+    page.lineTo (4.0f + e, f + e);
+    page.lineTo (4.0f, f + e);
+    page.closeSubPath();
+    g.setColour (fileColour);
+    g.fillPath (page);
+    juce::Path corner;
+    corner.addTriangle (4.0f + e - o, f, 4.0f + e - o, f + o, 4.0f + e, f + o);
+    g.setColour (juce::Colour (0x40000000));
+    g.fillPath (corner);
+}
+
+juce::ScaledImage FileTreeItem::createDragImage() const
+{
+    auto* view = getOwnerView();
+    auto& laf = view != nullptr ? view->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto background = laf.findColour (juce::ListBox::backgroundColourId).withAlpha (0.9f);
+    const auto text = laf.findColour (juce::ListBox::textColourId).withAlpha (1.0f);
+    const auto outline = laf.findColour (juce::ScrollBar::thumbColourId).withAlpha (1.0f);
+
+    const juce::Font font (14.0f);
+    const auto name = node[nameId].toString();
+    const int textX = (int) (0.65f * (float) rowHeight + 10.0f);
+    const int width = juce::jlimit (40, 400, textX + font.getStringWidth (name) + 8);
+    constexpr float scale = 2.0f;
+
+    juce::Image image (juce::Image::ARGB, (int) ((float) width * scale), (int) ((float) rowHeight * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) rowHeight);
+    g.setColour (background);
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (outline);
+    g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
+
+    paintIcon (g, (float) rowHeight, text);
+    g.setFont (font);
+    g.setColour (text);
+    g.drawText (name, textX, 0, width - textX - 4, rowHeight, juce::Justification::centredLeft, true);
+    return { image, scale };
+}
+
+std::unique_ptr<juce::Component> FileTreeItem::createItemComponent()
+{
+    return std::make_unique<DragHandle> (*this);
 }
 
 void FileTreeItem::paintOpenCloseButton (juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour, bool isMouseOver)
@@ -144,8 +224,8 @@ std::vector<FileTreeItem::MenuRow> FileTreeItem::menuRows (juce::StringArray& se
 {
     selectionPaths.clear();
     std::vector<MenuRow> rows;
-    const auto name = node["name"].toString();
-    const auto state = node["state"].toString();
+    const auto name = node[nameId].toString();
+    const auto state = node[stateId].toString();
 
     if (owner != nullptr && isSelected())
     {
@@ -224,7 +304,8 @@ void FileTreeItem::itemClicked (const juce::MouseEvent& e)
 
     juce::Component::SafePointer<FileTreeComp> owned (owner);
     const auto path = getPath();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ e.getScreenX(), e.getScreenY(), 1, 1 })
+    // At the pointer itself: the event the tree hands on is moved by the row's position.
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition()
                                                   .withParentComponent (getPopupMenuParent (getOwnerView())),
                         [owned, path, paths] (int result)
                         {
@@ -257,7 +338,7 @@ void FileTreeItem::runMenuChoice (int itemId, const juce::StringArray& selection
     if (owner == nullptr)
         return;
 
-    const auto name = node["name"].toString();
+    const auto name = node[nameId].toString();
 
     if (itemId == downloadManyId && ! selectionPaths.isEmpty())
     {
@@ -355,7 +436,7 @@ void FileTreeItem::confirmDelete()
         return;
     }
 
-    auto name = node["name"].toString();
+    auto name = node[nameId].toString();
 
     if (name.isEmpty())
         name = path.fromLastOccurrenceOf ("/", false, false);
@@ -407,7 +488,7 @@ void FileTreeItem::moveHere (const juce::String& source)
 
     auto onMove = owner->onMove;
 
-    if (node.getChildWithProperty ("name", moved).isValid())
+    if (node.getChildWithProperty (nameId, moved).isValid())
     {
         OverlayDialog::showConfirm (owner->dialogParent(), "Overwrite File", "Do you want to overwrite \"" + moved + "\"?",
                                     "Overwrite", "Cancel",

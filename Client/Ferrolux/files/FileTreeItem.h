@@ -48,8 +48,18 @@ public:
     bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details) override;
     void itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex) override;
 
+    /** What a drag of this entry shows under the pointer: its icon and name on the look and
+        feel's list colours, at twice the row's resolution. */
+    juce::ScaledImage createDragImage() const;
+
+    /** A transparent handle over the row that starts the entry's drag with createDragImage()
+        (the tree view's own drag would show a snapshot of the row); clicks still reach the tree. */
+    std::unique_ptr<juce::Component> createItemComponent() override;
+    bool customComponentUsesTreeViewMouseHandler() const override { return true; }
+
 private:
     bool inUse() const;
+    void paintIcon (juce::Graphics& g, float height, juce::Colour fileColour) const;
     void confirmDelete();
     void moveHere (const juce::String& source);
 

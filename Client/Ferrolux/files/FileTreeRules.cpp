@@ -8,9 +8,62 @@
 
 namespace FileTreeRules
 {
+    namespace
+    {
+        // Made once: an Identifier made from text looks the text up in JUCE's shared pool.
+        const juce::Identifier nameId ("name"), stateId ("state"), createdAtId ("created_at"), dirType ("dir");
+
+        /** What the sort order reads of one entry, read once per entry. */
+        struct SortKey
+        {
+            juce::String upperName;   // compared as compareIgnoreCase compares, one character at a time
+            bool folder = false, special = false;
+            juce::int64 stamp = 0;    // "created_at", undated last
+        };
+
+        SortKey sortKey (const juce::ValueTree& node)
+        {
+            SortKey key;
+            const auto name = node[nameId].toString();
+            key.upperName = name.toUpperCase();
+            key.folder = isFolder (node);
+            key.special = isSpecial (name);
+            const auto created = nodeInt64 (node, createdAtId);
+            key.stamp = created == 0 ? std::numeric_limits<juce::int64>::max() : created;
+            return key;
+        }
+
+        bool keyComesBefore (bool inBounces, const SortKey& a, const SortKey& b)
+        {
+            if (inBounces)
+            {
+                if (a.folder != b.folder)
+                    return ! a.folder;
+
+                if (! a.folder && a.stamp != b.stamp)
+                    return a.stamp > b.stamp;
+
+                return a.upperName.compare (b.upperName) < 0;
+            }
+
+            if (a.special != b.special)
+                return b.special;
+
+            if (a.folder != b.folder)
+                return a.folder;
+
+            return a.upperName.compare (b.upperName) < 0;
+        }
+
+        bool isBounces (const juce::ValueTree& folder)
+        {
+            return folder[nameId].toString().equalsIgnoreCase (bounces);
+        }
+    }
+
     bool isFolder (const juce::ValueTree& node)
     {
-        return node.getType().toString() == "dir";
+        return node.hasType (dirType);
     }
 
     bool isSpecial (const juce::String& name)
@@ -20,7 +73,7 @@ namespace FileTreeRules
 
     bool isBusy (const juce::ValueTree& node)
     {
-        const auto state = node["state"].toString();
+        const auto state = node[stateId].toString();
         return state == "uploading" || state == "downloading" || state == "bouncing";
     }
 
@@ -29,65 +82,40 @@ namespace FileTreeRules
         juce::StringArray names;
 
         for (auto n = node; n.isValid() && n.getParent().isValid(); n = n.getParent())
-            names.insert (0, n["name"].toString());
+            names.insert (0, n[nameId].toString());
 
         return names.joinIntoString ("/");
     }
 
     bool entryComesBefore (const juce::ValueTree& folder, const juce::ValueTree& a, const juce::ValueTree& b)
     {
-        const auto nameA = a["name"].toString(), nameB = b["name"].toString();
-        const bool folderA = isFolder (a), folderB = isFolder (b);
-
-        if (folder["name"].toString().equalsIgnoreCase (bounces))
-        {
-            if (folderA != folderB)
-                return ! folderA;
-
-            if (folderA)
-                return nameA.compareIgnoreCase (nameB) < 0;
-
-            const auto stamp = [] (const juce::ValueTree& n)
-            {
-                const auto v = nodeInt64 (n, "created_at");
-                return v == 0 ? std::numeric_limits<juce::int64>::max() : v;
-            };
-
-            const auto sa = stamp (a), sb = stamp (b);
-
-            if (sa != sb)
-                return sa > sb;
-
-            return nameA.compareIgnoreCase (nameB) < 0;
-        }
-
-        const bool specialA = isSpecial (nameA), specialB = isSpecial (nameB);
-
-        if (specialA != specialB)
-            return specialB;
-
-        if (folderA != folderB)
-            return folderA;
-
-        return nameA.compareIgnoreCase (nameB) < 0;
+        return keyComesBefore (isBounces (folder), sortKey (a), sortKey (b));
     }
 
     juce::Array<juce::ValueTree> sortedChildren (const juce::ValueTree& folder)
     {
-        std::vector<juce::ValueTree> children;
+        const auto inBounces = isBounces (folder);
+        const auto n = folder.getNumChildren();
+        std::vector<SortKey> keys;
+        std::vector<int> order ((size_t) n);
+        keys.reserve ((size_t) n);
 
-        for (int i = 0; i < folder.getNumChildren(); ++i)
-            children.push_back (folder.getChild (i));
-
-        std::stable_sort (children.begin(), children.end(), [&folder] (const juce::ValueTree& a, const juce::ValueTree& b)
+        for (int i = 0; i < n; ++i)
         {
-            return entryComesBefore (folder, a, b);
+            keys.push_back (sortKey (folder.getChild (i)));
+            order[(size_t) i] = i;
+        }
+
+        std::stable_sort (order.begin(), order.end(), [&] (int a, int b)
+        {
+            return keyComesBefore (inBounces, keys[(size_t) a], keys[(size_t) b]);
         });
 
         juce::Array<juce::ValueTree> out;
+        out.ensureStorageAllocated (n);
 
-        for (auto& c : children)
-            out.add (c);
+        for (auto i : order)
+            out.add (folder.getChild (i));
 
         return out;
     }
@@ -97,7 +125,7 @@ namespace FileTreeRules
         bool hasChildNamed (const juce::ValueTree& folder, const juce::String& name)
         {
             for (int i = 0; i < folder.getNumChildren(); ++i)
-                if (folder.getChild (i)["name"].toString() == name)
+                if (folder.getChild (i)[nameId].toString() == name)
                     return true;
 
             return false;
@@ -121,14 +149,14 @@ namespace FileTreeRules
                 return "File Set " + juce::String (n);
     }
 
-    juce::String renamedName (const juce::String& oldName, const juce::String& typed, bool isFile)
+    juce::String renamedName (const juce::String& oldName, const juce::String& typed, bool keepExtension)
     {
         auto name = typed.trim();
 
         if (name.isEmpty() || name == oldName)
             return {};
 
-        if (isFile && oldName.containsChar ('.'))
+        if (keepExtension && oldName.containsChar ('.'))
         {
             const auto extension = oldName.fromLastOccurrenceOf (".", true, false);
 

@@ -30,8 +30,9 @@ namespace FileTreeRules
     juce::String newFileSetName (const juce::ValueTree& folder);
 
     /** What a typed rename sends: empty when nothing is to be sent (empty text, the old name, or
-        a name that cannot be a file name); a file keeps its extension. */
-    juce::String renamedName (const juce::String& oldName, const juce::String& typed, bool isFile);
+        a name that cannot be a file name). With keepExtension the old name's extension (from its
+        last ".") is appended when the typed name lacks it. */
+    juce::String renamedName (const juce::String& oldName, const juce::String& typed, bool keepExtension);
 
     /** Local files a drop on the tree uploads: names ending in ".wav" or ".aif" (any case). */
     bool isUploadableName (const juce::String& path);

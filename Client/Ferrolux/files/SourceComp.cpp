@@ -49,6 +49,7 @@ SourceComp::SourceComp (Session& s, SourceListComp::Clock c)
       standalone (s.isStandalone())
 {
     session.addActionListener (this);
+    session.getCFSMgr().addActionListener (this);
 
     if (! standalone)
     {
@@ -187,6 +188,7 @@ SourceComp::~SourceComp()
 {
     saveState();
     session.removeActionListener (this);
+    session.getCFSMgr().removeActionListener (this);
     captureButton.removeListener (this);
     resetButton.removeListener (this);
     syncToggle.removeListener (this);
@@ -354,6 +356,12 @@ void SourceComp::saveState()
 //==============================================================================
 void SourceComp::actionListenerCallback (const juce::String& message)
 {
+    if (const auto failure = CFSMgr::TransferFailure::fromMessage (message))
+    {
+        showTransferFailure (*failure);
+        return;
+    }
+
     if (message.startsWith (SessionText::captureFinished))
     {
         const auto name = message.fromFirstOccurrenceOf (SessionText::captureFinished, false, false);

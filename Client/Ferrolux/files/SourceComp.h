@@ -9,6 +9,7 @@
 #include "files/PlayheadComp.h"
 #include "files/SourceListComp.h"
 #include "files/Timeline.h"
+#include "filestore/CFSMgr.h"
 #include "session/AudioStreamSend.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,8 @@ public:
     bool loadState();
     void saveState();
     void actionListenerCallback (const juce::String& message) override;
+    /** The message box for an upload or download that failed: which file, and why. */
+    void showTransferFailure (const CFSMgr::TransferFailure& failure);
     void buttonClicked (juce::Button* button) override;
     void toggleArmAll();
     void resized() override;
@@ -146,7 +149,8 @@ public:
 
 private:
     const bool standalone;
-    void clearFileEverywhere (const juce::String& path);
+    /** Takes the path by value: callers pass a strip's own path, which the first clear empties. */
+    void clearFileEverywhere (juce::String path);
     void clearAllFiles();
     juce::int64 nowMs() const { return (juce::int64) clock(); }
     juce::Component* dialogParent();

@@ -44,7 +44,7 @@ juce::Colour SourceComp::getSourceColour (const juce::String& path)
     return colour;
 }
 
-void SourceComp::clearFileEverywhere (const juce::String& path)
+void SourceComp::clearFileEverywhere (juce::String path)
 {
     for (int i = 0; i < channels.size(); ++i)
         if (channels[i]->filePath == path)
@@ -615,6 +615,10 @@ void SourceComp::refreshTimeline()
     timelineLengthMs = timeline.lengthMs;
     playhead.setVisible (timelineLengthMs > 0.0);
 
+    // A shorter timeline (a shorter file placed) must not leave the play offset past its end.
+    if (timelineLengthMs > 0.0 && session.playOffsetMs.load() > timelineLengthMs)
+        session.playOffsetMs = timelineLengthMs;
+
     if (timelineLengthMs == 0.0)
     {
         playhead.setPosition (0.0f);
@@ -700,7 +704,10 @@ void SourceComp::syncToDawPlayhead()
 
     if (standalone)
     {
-        reading = Timeline::standalone (session.playOffsetMs.load(), session.elapsedPlayMs.load(), timelineLengthMs,
+        // Stopped, the head stands where the user put it: the stream restarts while stopped
+        // too, and each restart sets the elapsed time to the returning stream's lag.
+        const auto elapsed = session.standalonePlaying.load() ? session.elapsedPlayMs.load() : 0.0f;
+        reading = Timeline::standalone (session.playOffsetMs.load(), elapsed, timelineLengthMs,
                                         playhead.hasLoop(), playhead.loopEnd);
 
         if (reading.wrapLoop)

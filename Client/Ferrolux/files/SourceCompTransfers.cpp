@@ -76,6 +76,50 @@ void SourceComp::update (int type)
 }
 
 //==============================================================================
+void SourceComp::showTransferFailure (const CFSMgr::TransferFailure& failure)
+{
+    using Kind = CFSMgr::TransferFailure::Kind;
+    const auto quoted = "\"" + failure.name + "\"";
+    const juce::String unchanged ("Nothing was saved; an earlier file of that name is unchanged.");
+    juce::String title, text;
+
+    switch (failure.kind)
+    {
+        case Kind::uploadUnreadable:
+            title = "Unable to Read File";
+            text = "Unable to read " + quoted + ": the file is gone or is not audio. Nothing was uploaded.";
+            break;
+
+        case Kind::uploadCut:
+            title = "Unable to Read File";
+            text = "Unable to read " + quoted + " to its end: the file holds less audio than its header says, or it "
+                   "changed during the upload. Nothing was stored on the server.";
+            break;
+
+        case Kind::refusedName:
+            title = "Unable to Save File";
+            text = quoted + " cannot be saved on this computer: its name is not allowed here. Rename it on the server, "
+                   "then download it again.";
+            break;
+
+        case Kind::downloadIncomplete:
+            title = "Download Incomplete";
+            text = "The server ended the download of " + quoted + " before all of its audio arrived. " + unchanged;
+            break;
+
+        case Kind::downloadStalled:
+            title = "Download Incomplete";
+            text = "The server sent nothing more of " + quoted + " for "
+                   + juce::String ((int) (CFSMgr::stalledDownloadMs / 1000.0)) + " seconds and the download was given up. "
+                   + unchanged;
+            break;
+    }
+
+    // Taller than the tab's other messages: these carry a file name and a reason.
+    OverlayDialog::showMessage (dialogParent(), title, text, nullptr, 190);
+}
+
+//==============================================================================
 void SourceComp::uploadLocalFile (const juce::String& localPath, const juce::String& destFolder)
 {
     const juce::File file (localPath);

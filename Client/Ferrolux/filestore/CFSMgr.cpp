@@ -296,10 +296,59 @@ namespace
 
 //==============================================================================
 CFSMgr::CFSMgr (Link& l, Executor executor)
-    : link (l), treeExecutor (std::move (executor)), alive (std::make_shared<int> (0))
+    : link (l), treeExecutor (std::move (executor)), alive (std::make_shared<int> (0)),
+      clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
     if (treeExecutor == nullptr)
         treeExecutor = [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); };
+}
+
+void CFSMgr::setClock (std::function<double()> nowMs)
+{
+    const juce::ScopedLock sl (lock);
+    clock = std::move (nowMs);
+}
+
+//==============================================================================
+namespace
+{
+    struct FailureWord
+    {
+        CFSMgr::TransferFailure::Kind kind;
+        const char* word;
+    };
+
+    constexpr FailureWord failureWords[]
+    {
+        { CFSMgr::TransferFailure::Kind::uploadUnreadable, "upload unreadable" },
+        { CFSMgr::TransferFailure::Kind::uploadCut, "upload cut short" },
+        { CFSMgr::TransferFailure::Kind::refusedName, "name refused" },
+        { CFSMgr::TransferFailure::Kind::downloadIncomplete, "download incomplete" },
+        { CFSMgr::TransferFailure::Kind::downloadStalled, "download stalled" },
+    };
+}
+
+juce::String CFSMgr::TransferFailure::toMessage() const
+{
+    for (auto& w : failureWords)
+        if (w.kind == kind)
+            return CFSMgrText::transferFailed + juce::String (w.word) + ": " + name;
+
+    return {};
+}
+
+std::optional<CFSMgr::TransferFailure> CFSMgr::TransferFailure::fromMessage (const juce::String& message)
+{
+    if (! message.startsWith (CFSMgrText::transferFailed))
+        return std::nullopt;
+
+    const auto rest = message.substring ((int) std::strlen (CFSMgrText::transferFailed));
+
+    for (auto& w : failureWords)
+        if (rest.startsWith (juce::String (w.word) + ": "))
+            return TransferFailure { w.kind, rest.substring ((int) std::strlen (w.word) + 2) };
+
+    return std::nullopt;
 }
 
 CFSMgr::~CFSMgr()
@@ -606,7 +655,7 @@ juce::File CFSMgr::downloadFolderFor (const juce::String& path) const
     return juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
 }
 
-void CFSMgr::queueDownload (const juce::String& path)
+void CFSMgr::queueDownload (const juce::String& path, ExistingFile existing)
 {
     const juce::ScopedLock sl (lock);
 
@@ -629,11 +678,15 @@ void CFSMgr::queueDownload (const juce::String& path)
     }
 
     downloadQueue.push_back (path);
+
+    if (existing == ExistingFile::keep)
+        keepExistingFiles.insert (path);
+
     ++downloadBatchQueued;
     requestNextDownload();
 }
 
-void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder)
+void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder, ExistingFile existing)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -643,8 +696,7 @@ void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String
 
         if (folder == juce::File())
         {
-            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (subFolder));
-            reportWriteFailure (base + "/" + subFolder + "/" + path.fromLastOccurrenceOf ("/", false, false));
+            refuseSubfolder (base, subFolder, path.fromLastOccurrenceOf ("/", false, false));
             return;
         }
 
@@ -652,7 +704,20 @@ void CFSMgr::downloadIntoSubfolder (const juce::String& path, const juce::String
         downloadTargets[path] = folder.getFullPathName();
     }
 
-    queueDownload (path);
+    queueDownload (path, existing);
+}
+
+void CFSMgr::refuseSubfolder (const juce::String& base, const juce::String& subFolder, const juce::String& fileName)
+{
+    if (! juce::File::isAbsolutePath (base) || ! juce::File (base).isDirectory())
+    {
+        writeLog (" cfs mgr, download folder not accessible: " + sanitiseForLog (base, 300));
+        reportWriteFailure (base + "/" + subFolder + (fileName.isEmpty() ? juce::String() : "/" + fileName));
+        return;
+    }
+
+    writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (subFolder));
+    reportFailure (TransferFailure::Kind::refusedName, sanitiseForLog (subFolder, 300));
 }
 
 void CFSMgr::downloadFiles (const juce::String& folderPath)
@@ -673,8 +738,7 @@ void CFSMgr::downloadFiles (const juce::String& folderPath)
 
         if (folder == juce::File())
         {
-            writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name));
-            reportWriteFailure (base + "/" + name);
+            refuseSubfolder (base, name, {});
             return;
         }
 
@@ -702,6 +766,8 @@ void CFSMgr::requestNextDownload()
 
     download = std::make_unique<Download>();
     download->path = downloadQueue.front();
+    download->existing = keepExistingFiles.erase (download->path) > 0 ? ExistingFile::keep : ExistingFile::replace;
+    download->lastHeardMs = clock();
     downloadQueue.pop_front();
 
     auto msg = makeMessage (ClientAudio::msg_base::AUDIO_FILE_CMD);
@@ -718,31 +784,71 @@ void CFSMgr::reportWriteFailure (const juce::String& localPath)
     sendActionMessage (CFSMgrText::downloadWriteFailed + sanitiseForLog (localPath));
 }
 
+void CFSMgr::reportFailure (TransferFailure::Kind kind, const juce::String& name)
+{
+    sendActionMessage (TransferFailure { kind, sanitiseForLog (name, 300) }.toMessage());
+}
+
 void CFSMgr::settleDownloadCounters()
 {
     if (downloadBatchQueued <= 0 || downloadBatchFinished >= downloadBatchQueued)
         downloadBatchQueued = downloadBatchFinished = 0;
 }
 
-void CFSMgr::finishDownload (bool endReceived)
+void CFSMgr::checkStalledDownload()
 {
-    juce::ignoreUnused (endReceived);
-    auto& d = *download;
+    const juce::ScopedLock sl (lock);
 
-    if (d.writer != nullptr)
+    if (download != nullptr && clock() - download->lastHeardMs >= stalledDownloadMs)
+        finishDownload (DownloadEnd::stalled);
+}
+
+void CFSMgr::finishDownload (DownloadEnd end)
+{
+    auto& d = *download;
+    const auto name = d.path.fromLastOccurrenceOf ("/", false, false);
+
+    if (end == DownloadEnd::stalled)
+    {
+        writeLog (" cfs mgr, download stalled, nothing received for " + juce::String ((int) (stalledDownloadMs / 1000.0))
+                  + " s: " + sanitiseForLog (d.path));
+
+        if (d.writer != nullptr)
+            d.writer->abandon();
+
+        if (! d.failureReported)
+        {
+            d.failureReported = true;
+            reportFailure (TransferFailure::Kind::downloadStalled, name);
+        }
+    }
+    else if (d.writer != nullptr)
     {
         const auto written = d.writer->getSamplesWritten();
         const auto total = d.writer->getTotalSamples();
-        const auto local = d.writer->getTarget().getFullPathName();
+        const auto wanted = d.writer->getTarget();
+        const auto cutShort = ! d.writer->hasFailed() && total > 0 && written < total;
 
-        if (! d.writer->finish() && ! d.failureReported)
+        if (d.writer->finish())
         {
-            if (total > 0 && written < total)
-                writeLog (" audio file receive, partial upload (" + juce::String (written) + " of " + juce::String (total)
-                          + " samples), deleting: " + sanitiseForLog (local));
-
+            if (d.writer->getTarget() != wanted)
+                writeLog (" cfs mgr, kept the existing local file, download saved as: "
+                          + sanitiseForLog (d.writer->getTarget().getFullPathName()));
+        }
+        else if (! d.failureReported)
+        {
             d.failureReported = true;
-            reportWriteFailure (local);
+
+            if (cutShort)
+            {
+                writeLog (" audio file receive, partial upload (" + juce::String (written) + " of " + juce::String (total)
+                          + " samples), deleting: " + sanitiseForLog (wanted.getFullPathName()));
+                reportFailure (TransferFailure::Kind::downloadIncomplete, name);
+            }
+            else
+            {
+                reportWriteFailure (wanted.getFullPathName());
+            }
         }
     }
 
@@ -824,10 +930,16 @@ void CFSMgr::uploadFinished (juce::uint64 serial, int result)
         return;
 
     const auto path = upload->serverPath;
+    const auto localName = upload->localFile.getFileName();
     upload.reset();
 
-    if (result == UploadThread::failed)
+    if (result == UploadThread::failed || result == UploadThread::unreadable)
+    {
         writeLog (" cfs mgr, upload failed: " + sanitiseForLog (path));
+        reportFailure (result == UploadThread::unreadable ? TransferFailure::Kind::uploadUnreadable
+                                                          : TransferFailure::Kind::uploadCut,
+                       localName);
+    }
 
     ++uploadBatchDone;
     settleUploadCounters();
@@ -918,6 +1030,7 @@ void CFSMgr::clearBounceFlags()
 {
     const juce::ScopedLock sl (lock);
     bounceRequested = bounceRunning = false;
+    ++bounceEpoch;
     refreshBouncing();
 }
 
@@ -989,6 +1102,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             d.transferId = cmd.transfer_id();
             d.refused = d.failureReported = false;
             d.shownProgress = 0.0;
+            d.lastHeardMs = clock();
 
             const auto folder = downloadFolderFor (path);
             const auto target = safeDownloadTarget (folder, path);
@@ -996,19 +1110,33 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             if (target == juce::File())
             {
                 const auto name = path.fromLastOccurrenceOf ("/", false, false);
-                writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (name, 300));
                 d.refused = d.failureReported = true;
-                reportWriteFailure (folder.getFullPathName() + "/" + name);
+
+                // A folder that is not there (or not a folder) is the folder's fault; otherwise
+                // the name itself cannot be a local file name here.
+                if (folder == juce::File() || ! folder.isDirectory())
+                {
+                    writeLog (" cfs mgr, download folder not accessible: " + sanitiseForLog (folder.getFullPathName(), 300));
+                    reportWriteFailure (folder.getFullPathName() + "/" + name);
+                }
+                else
+                {
+                    writeLog (" cfs mgr, refused unsafe file name: " + sanitiseForLog (path, 300));
+                    reportFailure (TransferFailure::Kind::refusedName, path);
+                }
+
                 return;
             }
 
-            d.writer = std::make_unique<DownloadWriter> (target, cmd.total_samples(), cmd.start_sample());
+            d.writer = std::make_unique<DownloadWriter> (target, cmd.total_samples(), cmd.start_sample(),
+                                                         d.existing == ExistingFile::keep ? DownloadWriter::Existing::keep
+                                                                                          : DownloadWriter::Existing::replace);
             return;
         }
 
         case ClientAudio::msg_audio_file_cmd::END_TRANSFER:
             if (download != nullptr && download->started && cmd.transfer_id() == download->transferId)
-                finishDownload (true);
+                finishDownload (DownloadEnd::endReceived);
 
             return;
 
@@ -1025,6 +1153,7 @@ void CFSMgr::handleFileData (int transferId, const std::string& data)
         return;
 
     auto& d = *download;
+    d.lastHeardMs = clock();
 
     if (d.writer->hasFailed())
         return;
@@ -1094,7 +1223,7 @@ void CFSMgr::handleStatus (const std::string& document)
     {
         const juce::ScopedLock sl (lock);
 
-        postTreeEdit ([this, incoming] (juce::ValueTree& tree)
+        postTreeEdit ([this, incoming, epoch = bounceEpoch] (juce::ValueTree& tree)
         {
             if (! tree.isValid())
                 tree = juce::ValueTree (dirType);
@@ -1104,7 +1233,7 @@ void CFSMgr::handleStatus (const std::string& document)
 
             const auto bounces = findNodeByPath (tree, bouncesFolder);
 
-            if (bounces.isValid() && anyNodeInState (bounces, bouncingState))
+            if (epoch == bounceEpoch && bounces.isValid() && anyNodeInState (bounces, bouncingState))
                 bounceRunning = true;
         }, true);
     }
@@ -1147,7 +1276,7 @@ void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
     const auto bouncing = id == stateId && typed.toString() == bouncingState && path.startsWith ("Bounces/");
     const juce::ScopedLock sl (lock);
 
-    postTreeEdit ([this, path, id, typed, bouncing] (juce::ValueTree& tree)
+    postTreeEdit ([this, path, id, typed, bouncing, epoch = bounceEpoch] (juce::ValueTree& tree)
     {
         auto node = findNodeByPath (tree, path);
 
@@ -1156,7 +1285,7 @@ void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
 
         node.setProperty (id, typed, nullptr);
 
-        if (bouncing)
+        if (bouncing && epoch == bounceEpoch)
             bounceRunning = true;
     }, true);
 }
@@ -1198,6 +1327,7 @@ void CFSMgr::connectionLost()
 
     download.reset();
     downloadQueue.clear();
+    keepExistingFiles.clear();
 
     if (upload != nullptr)
         upload->stop();
@@ -1210,6 +1340,7 @@ void CFSMgr::connectionLost()
     uploadBatchSize = uploadBatchDone = 0;
     peaks.clear();
     bounceRequested = bounceRunning = false;
+    ++bounceEpoch;
     root = juce::ValueTree();
     ++generation;
     nextUploadId = 0;

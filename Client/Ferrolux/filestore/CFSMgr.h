@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace ClientAudio { class msg_base; class msg_audio_file_cmd; class msg_audio_file_property; }
@@ -23,7 +25,9 @@ namespace ClientAudio { class msg_base; class msg_audio_file_cmd; class msg_audi
     written on the session thread; uploads run on their own thread, one at a time.
 
     Broadcasts (on M unless noted): "file tree updated" after each applied server change;
-    "download write failed: " + local path (also from S) when a download cannot be written. */
+    "download write failed: " + local path (also from S) when a download cannot be written;
+    "transfer failed: " + what + ": " + name (also from S) for the other failed transfers
+    (TransferFailure). */
 class CFSMgr : public juce::ActionBroadcaster
 {
 public:
@@ -78,9 +82,24 @@ public:
     //==============================================================================
     // Downloads (M)
 
-    void queueDownload (const juce::String& path);
-    void downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder);
+    /** What a download does with a local file of its name: the downloads the user asks for
+        replace it; the automatic ones keep it and take the next free name ("mix (2).wav"). */
+    enum class ExistingFile { replace, keep };
+
+    void queueDownload (const juce::String& path, ExistingFile existing = ExistingFile::replace);
+    void downloadIntoSubfolder (const juce::String& path, const juce::String& subFolder,
+                                ExistingFile existing = ExistingFile::replace);
     void downloadFiles (const juce::String& folderPath);
+
+    /** A download that receives nothing for this long (no start, no data, no end) fails as a
+        short one does: nothing is put in place and the next queued download starts. */
+    static constexpr double stalledDownloadMs = 30000.0;
+
+    /** Ends the running download when it has stalled. Called by the session's tick. S. */
+    void checkStalledDownload();
+
+    /** The clock of the stall rule, in milliseconds (tests drive it). */
+    void setClock (std::function<double()> nowMs);
 
     /** Server path -> local folder of its download. Guarded by the lock. */
     std::map<juce::String, juce::String> downloadTargets;
@@ -122,6 +141,27 @@ public:
 
     static constexpr size_t maxStatusBytes = 8u * 1024u * 1024u;
 
+    /** A transfer that failed, as the "transfer failed: " broadcast tells it. */
+    struct TransferFailure
+    {
+        enum class Kind
+        {
+            uploadUnreadable,     // the local file could not be opened as audio (gone, not audio)
+            uploadCut,            // it ended before its audio was read (cut, or a header claiming more)
+            refusedName,          // the server's name cannot be a local file or folder name here
+            downloadIncomplete,   // the server ended the transfer before all its samples
+            downloadStalled       // the server sent nothing for stalledDownloadMs
+        };
+
+        Kind kind;
+        juce::String name;        // the file's (or folder's) name, ready to show
+
+        /** The broadcast text: the prefix, the kind's word, ": " and the name. */
+        juce::String toMessage() const;
+        /** The failure a broadcast text tells, or nothing for any other text. */
+        static std::optional<TransferFailure> fromMessage (const juce::String& message);
+    };
+
 private:
     struct Upload
     {
@@ -134,9 +174,13 @@ private:
         juce::String path;                  // requested path
         int transferId = -1;                // the server's id once it started
         bool started = false, refused = false, failureReported = false;
+        ExistingFile existing = ExistingFile::replace;
         std::unique_ptr<DownloadWriter> writer;
         double shownProgress = 0.0;
+        double lastHeardMs = 0.0;           // the request, or the server's last word on it
     };
+
+    enum class DownloadEnd { endReceived, stalled };
 
     Link& link;
     Executor treeExecutor;
@@ -148,7 +192,9 @@ private:
     std::map<juce::String, std::vector<PeakList>> peaks;
 
     std::deque<juce::String> downloadQueue;
+    std::set<juce::String> keepExistingFiles;   // queued paths whose download keeps a local file
     std::unique_ptr<Download> download;
+    std::function<double()> clock;
 
     std::deque<Upload> uploadQueue;
     std::map<juce::String, juce::int64> uploadQueuedAt;
@@ -159,6 +205,9 @@ private:
     juce::uint64 uploadSerial = 0;
 
     bool bounceRequested = false, bounceRunning = false;
+    // Moves at every COMPLETE_BOUNCE and loss. A tree edit posted before the move carries the
+    // older value: what it saw belongs to a bounce that has ended, so it no longer raises the flag.
+    juce::uint64 bounceEpoch = 0;
     std::atomic<bool> bouncingNow { false };
 
     /** Runs edit (void (juce::ValueTree& root)) through the tree executor under the lock. */
@@ -167,8 +216,10 @@ private:
     void reapplyLocalStates();
     void setNodeState (const juce::String& path, const juce::String& state, bool withProgress);
     void requestNextDownload();
-    void finishDownload (bool endReceived);
+    void finishDownload (DownloadEnd end);
     void reportWriteFailure (const juce::String& localPath);
+    void reportFailure (TransferFailure::Kind kind, const juce::String& name);
+    void refuseSubfolder (const juce::String& base, const juce::String& subFolder, const juce::String& fileName);
     void uploadFinished (juce::uint64 serial, int result);
     void settleUploadCounters();
     void settleDownloadCounters();
@@ -190,4 +241,5 @@ namespace CFSMgrText
 {
     inline constexpr auto fileTreeUpdated = "file tree updated";
     inline constexpr auto downloadWriteFailed = "download write failed: ";   // the local path follows
+    inline constexpr auto transferFailed = "transfer failed: ";              // CFSMgr::TransferFailure
 }

@@ -17,6 +17,39 @@ namespace
     constexpr size_t maxBlockBytes = 16u * 1024u * 1024u;
     constexpr int chunkSamples = 8192;
 
+    /** A file read through the audio readers that notices a read which returns less than it
+        asked for. JUCE's readers fill what they could not read with silence and report success,
+        so a file cut short (or one whose header claims more audio than it holds) would read as
+        complete; once armed, this stream remembers the first short read. */
+    class ShortReadWatch : public juce::InputStream
+    {
+    public:
+        explicit ShortReadWatch (const juce::File& file) : in (file) {}
+
+        bool openedOk() const { return in.openedOk(); }
+        void arm() noexcept { armed = true; }
+        bool sawShortRead() const noexcept { return shortRead; }
+
+        juce::int64 getTotalLength() override { return in.getTotalLength(); }
+        bool isExhausted() override { return in.isExhausted(); }
+        juce::int64 getPosition() override { return in.getPosition(); }
+        bool setPosition (juce::int64 pos) override { return in.setPosition (pos); }
+
+        int read (void* dest, int numBytes) override
+        {
+            const auto got = in.read (dest, numBytes);
+
+            if (armed && got < numBytes)
+                shortRead = true;
+
+            return got;
+        }
+
+    private:
+        juce::FileInputStream in;
+        bool armed = false, shortRead = false;
+    };
+
     juce::uint32 readLE32 (const uint8_t* p) noexcept
     {
         return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
@@ -349,11 +382,19 @@ bool encodeFileToWavPack (const juce::File& file, const WavPackBlockEncoder::Blo
 {
     juce::AudioFormatManager manager;
     registerTransferFormats (manager);
-    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    auto stream = std::make_unique<ShortReadWatch> (file);
+    auto* watch = stream.get();
+
+    if (! stream->openedOk())
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (std::move (stream)));
 
     if (reader == nullptr)
         return false;
 
+    // Reading the header may meet the end of the file; from here on every read must be whole.
+    watch->arm();
     const auto format = wavPackFormatFor (*reader);
     const auto total = reader->lengthInSamples;
 
@@ -388,7 +429,7 @@ bool encodeFileToWavPack (const juce::File& file, const WavPackBlockEncoder::Blo
 
         const auto n = (int) std::min<juce::int64> (chunkSamples, total - pos);
 
-        if (! reader->read (channelPointers.data(), channels, pos, n, false))
+        if (! reader->read (channelPointers.data(), channels, pos, n, false) || watch->sawShortRead())
             return false;
 
         for (int i = 0; i < n; ++i)
@@ -424,9 +465,30 @@ juce::File safeDownloadSubfolder (const juce::File& folder, const juce::String& 
 }
 
 //==============================================================================
-DownloadWriter::DownloadWriter (const juce::File& t, int64_t total, int64_t start)
-    : target (t), totalSamples (std::max<int64_t> (0, total)), startSample (std::max<int64_t> (0, start))
+DownloadWriter::DownloadWriter (const juce::File& t, int64_t total, int64_t start, Existing e)
+    : target (t), partFile (partFileFor (t)), totalSamples (std::max<int64_t> (0, total)),
+      startSample (std::max<int64_t> (0, start)), existing (e)
 {
+}
+
+juce::File DownloadWriter::partFileFor (const juce::File& target)
+{
+    if (target == juce::File())
+        return {};
+
+    // "<name>.part", or for a name too long to carry the suffix, as much of the name as fits
+    // followed by "~.part" (cut between characters).
+    constexpr int maxNameBytes = 255;
+    const juce::String suffix (".part"), cutSuffix ("~.part");
+    auto name = target.getFileName();
+
+    if (name.getNumBytesAsUTF8() + (size_t) suffix.length() <= (size_t) maxNameBytes)
+        return target.getSiblingFile (name + suffix);
+
+    while (name.isNotEmpty() && name.getNumBytesAsUTF8() + (size_t) cutSuffix.length() > (size_t) maxNameBytes)
+        name = name.dropLastCharacters (1);
+
+    return target.getSiblingFile (name + cutSuffix);
 }
 
 DownloadWriter::~DownloadWriter()
@@ -437,7 +499,7 @@ DownloadWriter::~DownloadWriter()
 
 juce::File DownloadWriter::getPartFile() const
 {
-    return target.getSiblingFile (target.getFileName() + ".part");
+    return partFile;
 }
 
 double DownloadWriter::getProgress() const noexcept
@@ -570,7 +632,11 @@ bool DownloadWriter::finish()
     const auto& format = decoder.getFormat();
     const bool integer32 = ! format.isFloat && format.bitsPerSample == 32;
 
-    if ((integer32 && ! markWavAsIntegerPcm (part)) || target.isSymbolicLink() || ! part.replaceFileIn (target))
+    if (existing == Existing::keep && (target.exists() || target.isSymbolicLink()))
+        target = firstFreeSibling (target);
+
+    if ((integer32 && ! markWavAsIntegerPcm (part)) || target == juce::File() || target.isSymbolicLink()
+        || ! part.replaceFileIn (target))
     {
         part.deleteFile();
         failed = true;
@@ -639,7 +705,7 @@ void UploadThread::run()
         if (reader == nullptr || ! wavPackFormatFor (*reader).isValid())
         {
             if (io.finished != nullptr)
-                io.finished (failed);
+                io.finished (unreadable);
 
             return;
         }

@@ -115,7 +115,8 @@ WavPackFormat wavPackFormatFor (const juce::AudioFormatReader& reader);
 void registerTransferFormats (juce::AudioFormatManager& manager);
 
 /** Reads a local file through the registered formats and encodes it, calling onBlock per block.
-    shouldContinue is asked between chunks (return false to stop). False on any failure or stop. */
+    shouldContinue is asked between chunks (return false to stop). False on any failure or stop,
+    including a read that finds less of the file than its header promised (a file cut short). */
 bool encodeFileToWavPack (const juce::File& file, const WavPackBlockEncoder::BlockCallback& onBlock,
                           const std::function<bool()>& shouldContinue = {},
                           int64_t* totalSamplesOut = nullptr, WavPackFormat* formatOut = nullptr);
@@ -132,15 +133,20 @@ juce::File safeDownloadTarget (const juce::File& folder, const juce::String& ser
 juce::File safeDownloadSubfolder (const juce::File& folder, const juce::String& relativePath);
 
 //==============================================================================
-/** Writes one download: decodes the WavPack blocks as they arrive into a WAV in "<name>.part"
-    beside the target, and only at a complete end moves it over the target and writes the
-    ".peaks" side file. A failed or short download deletes the part file and leaves any earlier
-    file of that name as it was. Runs on one thread at a time. */
+/** Writes one download: decodes the WavPack blocks as they arrive into a WAV in a part file
+    beside the target ("<name>.part"), and only at a complete end moves it over the target and
+    writes the ".peaks" side file. A failed or short download deletes the part file and leaves any
+    earlier file of that name as it was. With Existing::keep a file already at the target stays
+    and the download takes the first free name "<stem> (2)<ext>", "(3)", ...; getTarget() then
+    names where it went. Runs on one thread at a time. */
 class DownloadWriter
 {
 public:
+    enum class Existing { replace, keep };
+
     /** target has been checked with safeDownloadTarget. totalSamples 0 means unknown. */
-    DownloadWriter (const juce::File& target, int64_t totalSamples, int64_t startSample);
+    DownloadWriter (const juce::File& target, int64_t totalSamples, int64_t startSample,
+                    Existing existing = Existing::replace);
     ~DownloadWriter();
 
     /** Decodes and writes one block. False on the first failure (decode or write); every later
@@ -164,9 +170,14 @@ public:
     const juce::File& getTarget() const noexcept { return target; }
     juce::File getPartFile() const;
 
+    /** The part file of a target: "<name>.part", kept within the 255-byte name limit. */
+    static juce::File partFileFor (const juce::File& target);
+
 private:
-    const juce::File target;
+    juce::File target;
+    const juce::File partFile;
     const int64_t totalSamples, startSample;
+    const Existing existing;
     WavPackBlockDecoder decoder;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::unique_ptr<PeakBuilder> peaks;
@@ -191,7 +202,9 @@ namespace ClientAudio { class msg_base; }
 class UploadThread : private juce::Thread
 {
 public:
-    enum Result { completed = 0, failed = 1, cancelled = 2 };
+    /** failed: the file was started but could not be read to its end (the server is told to drop
+        it); unreadable: it could not be opened as audio, nothing was sent. */
+    enum Result { completed = 0, failed = 1, cancelled = 2, unreadable = 3 };
 
     struct Io
     {

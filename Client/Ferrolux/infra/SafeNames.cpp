@@ -50,10 +50,40 @@ bool isSafeFileName (const juce::String& name)
             return false;
     }
 
+    if (! platformReservesDeviceNames())
+        return true;
+
     if (name.endsWithChar ('.') || name.endsWithChar (' '))
         return false;
 
     return ! isReservedDeviceName (name);
+}
+
+juce::File firstFreeSibling (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+
+    const auto name = file.getFileName();
+    const auto dot = name.lastIndexOfChar ('.');
+    const auto extension = dot > 0 ? name.substring (dot) : juce::String();
+    const auto stem = dot > 0 ? name.substring (0, dot) : name;
+
+    for (int n = 2; n < 10000; ++n)
+    {
+        const auto number = " (" + juce::String (n) + ")";
+        auto cut = stem;
+
+        while (cut.isNotEmpty() && (cut + number + extension).getNumBytesAsUTF8() > 255)
+            cut = cut.dropLastCharacters (1);
+
+        const auto candidate = file.getSiblingFile (cut + number + extension);
+
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            return candidate;
+    }
+
+    return {};
 }
 
 juce::File safeChildFile (const juce::File& folder, const juce::String& name)

@@ -11,9 +11,25 @@
 
 /** True when a name may become one local file or folder name:
     not empty, not "." or "..", no "/", "\\" or ":", no control characters, at most 255 UTF-8
-    bytes, not ending in "." or a blank, and not a reserved device name (CON, PRN, AUX, NUL,
-    COM1 to COM9, LPT1 to LPT9, with or without an extension, in any case). */
+    bytes. On Windows, which forbids them, also not ending in "." or a blank and not a reserved
+    device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with or without an extension, in
+    any case); elsewhere those are ordinary names. */
 bool isSafeFileName (const juce::String& name);
+
+/** Whether this platform forbids names ending in "." or a blank and the device names. */
+constexpr bool platformReservesDeviceNames() noexcept
+{
+   #if JUCE_WINDOWS
+    return true;
+   #else
+    return false;
+   #endif
+}
+
+/** The first of "<stem> (2)<ext>", "<stem> (3)<ext>", ... beside file that does not exist (its
+    extension is the text from the last "."), with the stem cut so the name stays within 255 UTF-8
+    bytes; File() when none is free up to 9999. */
+juce::File firstFreeSibling (const juce::File& file);
 
 /** The child of folder named by one safe segment, or File() when the name fails
     isSafeFileName, the result does not lie inside folder, or a symbolic link sits at it.

@@ -98,6 +98,7 @@ void Session::startBounceJob (std::shared_ptr<ClientAudio::msg_base> request)
 void Session::tickFiles()
 {
     releaseEndedSends();
+    cfsMgr->checkStalledDownload();
 
     if (sourceMgr != nullptr)
         sourceMgr->remeasureShift();

@@ -266,7 +266,7 @@ TEST (BounceAutoDownload, NewOrChangedBouncesOfNonzeroSizeOnceEach)
 
 TEST (BounceRename, TheExtensionRuleAndUnsafeNames)
 {
-    struct Case { const char* oldName; const char* typed; bool isFile; const char* sent; };
+    struct Case { const char* oldName; const char* typed; bool keepExtension; const char* sent; };
     const Case cases[] = {
         { "mix.wav", "final", true, "final.wav" },
         { "mix.wav", "final.WAV", true, "final.WAV" },
@@ -274,13 +274,13 @@ TEST (BounceRename, TheExtensionRuleAndUnsafeNames)
         { "mix", "final", true, "final" },
         { "mix.wav", "   ", true, "" },
         { "mix.wav", "mix.wav", true, "" },
-        { "Take 1.2", "Final", false, "Final" },          // folders keep the typed name
+        { "Take 1.2", "Final", false, "Final" },          // the file tree's folders keep the typed name
         { "mix.wav", "../x", true, "" },                  // unsafe: nothing sent
-        { "mix.wav", "CON", true, "" },
+        { "mix.wav", "a:b", true, "" },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (FileTreeRules::renamedName (c.oldName, c.typed, c.isFile), c.sent) << c.oldName << " / " << c.typed;
+        EXPECT_EQ (FileTreeRules::renamedName (c.oldName, c.typed, c.keepExtension), c.sent) << c.oldName << " / " << c.typed;
 }
 
 TEST (BounceSettings, AStoredValueThatNamesNoItemSelectsTheDefault)

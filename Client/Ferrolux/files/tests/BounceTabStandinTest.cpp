@@ -31,7 +31,7 @@ namespace
             downloads.createDirectory();
             store.loadDefaultFixture();
             store.addMetadataFile ("File Sets/Long/Song.wav", 80 * 60000);
-            store.addMetadataFile ("File Sets/CON/Song.wav", 60000);   // a set name no local folder may take
+            store.addMetadataFile ("File Sets/a:b/Song.wav", 60000);   // a set name no local folder may take
             store.completeBouncesAtOnce = false;
             server.setCredits (25.5f, 6.0f);
             attachFileStore (server, store);
@@ -123,6 +123,15 @@ namespace
 
         bool isBouncingRow (const juce::String& path) { return row (path)["state"].toString() == "bouncing"; }
 
+        int rowOfPath (const juce::String& path)
+        {
+            for (size_t i = 0; i < tab->rows.size(); ++i)
+                if (tab->rows[i].path == path)
+                    return (int) i;
+
+            return -1;
+        }
+
         /** Runs the stand-in's bounce to its end. */
         void finishBounce()
         {
@@ -163,7 +172,8 @@ TEST (BounceTabStandin, ALoadedFileBouncesLocksTheTabClearsTheRackOnceAndDownloa
     t.tab->aifButton.setToggleState (true, juce::sendNotificationSync);
 
     t.click();
-    t.click();   // the request is out and its row has not shown: nothing more is sent
+    t.click();   // the request is out and its row has not shown: nothing more is sent, and the tab says why
+    EXPECT_EQ (t.tab->statusLine.getText(), "A bounce is already running");
 
     // The row arrives in the store; until a refresh sees it the tab is not locked.
     ASSERT_TRUE (t.waitWithoutRefresh ([&] { return t.files().getNode ("Bounces/Bounce 3.wav")["state"].toString() == "bouncing"; }));
@@ -211,6 +221,67 @@ TEST (BounceTabStandin, ALoadedFileBouncesLocksTheTabClearsTheRackOnceAndDownloa
     EXPECT_EQ (t.rackClears, 1);
     EXPECT_EQ (t.downloadRequests(), 1u);
     EXPECT_FALSE (t.downloads.getChildFile ("Bounce 1.wav").exists());
+}
+
+TEST (BounceTabStandin, ABounceThatCompletesBeforeItsTreeEditsAreAppliedFreesTheTab)
+{
+    StandinBounceTab t;
+    t.store.completeBouncesAtOnce = true;   // the stand-in's own pace: the whole bounce in one go
+    t.connect();
+    t.session().setChannelFile (0, "mix.wav");
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->fileSetModel.rows.size() == 1; }));
+
+    // The message thread does nothing until the completion has been handled, so every tree
+    // edit of this bounce (its "bouncing" row among them) is still queued behind it.
+    t.click();
+    const auto until = juce::Time::getMillisecondCounter() + 15000;
+
+    while (t.session().bounceCompletions.load() == 0 && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (2);
+
+    ASSERT_EQ (t.session().bounceCompletions.load(), 1);
+    ASSERT_TRUE (t.waitFor ([&] { return t.downloads.getChildFile ("Bounce 3.wav").existsAsFile() && t.queuedDownloads() == 0; }));
+
+    EXPECT_FALSE (t.files().isBouncing());
+    EXPECT_FALSE (t.files().isBouncingNow());
+    EXPECT_EQ (t.tab->bouncing, 0);
+    EXPECT_EQ (t.tab->bounceButton.getButtonText(), "Bounce");
+
+    // The next click starts the next bounce.
+    t.click();
+    ASSERT_TRUE (t.waitFor ([&] { return t.session().bounceCompletions.load() == 2; }));
+    EXPECT_EQ (t.received (Msg::START_BOUNCE).size(), 2u);
+}
+
+TEST (BounceTabStandin, AutomaticDownloadsKeepLocalFilesAndSkipAnOlderBounceRenamedMeanwhile)
+{
+    StandinBounceTab t;
+    t.connect();
+    const auto mix = t.downloads.getChildFile ("mix.wav"), bounce3 = t.downloads.getChildFile ("Bounce 3.wav");
+    mix.replaceWithText ("the user's own mix");
+    bounce3.replaceWithText ("an older Bounce 3 kept on this computer");
+
+    t.session().setChannelFile (0, "mix.wav");
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->fileSetModel.rows.size() == 1; }));
+    t.click();
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->bouncing == 1; }));
+
+    // While it runs the user renames an older bounce to a name the download folder holds.
+    t.tab->beginRename (t.rowOfPath ("Bounces/Bounce 2.wav"));
+    t.tab->renameEditor->setText ("mix");
+    t.tab->renameEditor->onReturnKey();
+    ASSERT_TRUE (t.waitFor ([&] { return t.files().getNode ("Bounces/mix.wav").isValid(); }));
+
+    t.finishBounce();
+    ASSERT_TRUE (t.waitFor ([&] { return t.tab->bouncing == 0 && t.downloadRequests() > 0 && t.queuedDownloads() == 0; }));
+    const auto kept = t.downloads.getChildFile ("Bounce 3 (2).wav");
+    ASSERT_TRUE (kept.existsAsFile());
+
+    EXPECT_TRUE (t.sameAudio (kept, "Bounces/Bounce 3.wav"));
+    EXPECT_TRUE (kept.withFileExtension ("wav.peaks").existsAsFile());
+    EXPECT_EQ (bounce3.loadFileAsString(), "an older Bounce 3 kept on this computer");
+    EXPECT_EQ (mix.loadFileAsString(), "the user's own mix");
+    EXPECT_EQ (t.downloadRequests(), 1u) << "the renamed older bounce is not new";
 }
 
 TEST (BounceTabStandin, AFileSetBouncesWithinTheLimitAndLandsInItsSubFolder)
@@ -273,13 +344,14 @@ TEST (BounceTabStandin, ABounceInAFolderWithAnUnsafeNameWritesNothing)
 {
     StandinBounceTab t;
     t.connect();
-    t.chooseSource ("CON");
+    t.chooseSource ("a:b");
     ASSERT_TRUE (t.waitFor ([&] { return t.tab->fileSetModel.rows.size() == 1; }));
 
     t.click();
-    ASSERT_TRUE (t.waitFor ([&] { return t.isBouncingRow ("Bounces/CON/Bounce 1.wav"); }));
+    ASSERT_TRUE (t.waitFor ([&] { return t.isBouncingRow ("Bounces/a:b/Bounce 1.wav"); }));
     t.finishBounce();
-    ASSERT_TRUE (t.waitFor ([&] { return t.fileActions.messages.joinIntoString ("\n").contains (CFSMgrText::downloadWriteFailed); }));
+    const auto refused = CFSMgr::TransferFailure { CFSMgr::TransferFailure::Kind::refusedName, "a:b" }.toMessage();
+    ASSERT_TRUE (t.waitFor ([&] { return t.fileActions.messages.contains (refused); }));
 
     EXPECT_EQ (t.downloads.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0);
     EXPECT_EQ (t.downloadRequests(), 0u);

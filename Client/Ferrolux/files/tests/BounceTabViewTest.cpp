@@ -200,7 +200,7 @@ TEST (BounceTabView, RenameInPlaceKeepsTheExtensionAndRunsOnce)
     EXPECT_EQ (v.renames(), (std::vector<std::pair<std::string, std::string>> { { "Bounces/a.wav", "final.wav" } }));
     EXPECT_EQ (v.tab->renameEditor, nullptr);
 
-    // A press outside the editor renames; a folder keeps the typed name.
+    // A press outside the editor renames; a folder keeps its extension as a file does.
     v.tab->update();
     v.tab->beginRename (v.rowOf ("Bounces/Take 1.2"));
     v.tab->renameEditor->setText ("Final");
@@ -209,7 +209,7 @@ TEST (BounceTabView, RenameInPlaceKeepsTheExtensionAndRunsOnce)
     v.tab->mouseDown (press);
     pump();
     ASSERT_EQ (v.renames().size(), 2u);
-    EXPECT_EQ (v.renames()[1], (std::pair<std::string, std::string> { "Bounces/Take 1.2", "Final" }));
+    EXPECT_EQ (v.renames()[1], (std::pair<std::string, std::string> { "Bounces/Take 1.2", "Final.2" }));
 
     // An unsafe name sends nothing and the entry keeps its name; another row's selection closes without renaming.
     v.tab->update();

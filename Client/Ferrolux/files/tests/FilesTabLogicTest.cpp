@@ -231,7 +231,7 @@ TEST (FilesTabTree, NewNamesAndRenames)
     const Case cases[] = { { "take.wav", "mix", true, "mix.wav" }, { "take.wav", "mix.WAV", true, "mix.WAV" },
                            { "take.wav", "  take.wav  ", true, "" }, { "Old", "New", false, "New" }, { "take", "mix", true, "mix" },
                            { "take.wav", "take", true, "take.wav" }, { "take.wav", "", true, "" },
-                           { "take.wav", "../evil", true, "" }, { "take.wav", "CON", true, "" }, { "Old", "a/b", false, "" } };
+                           { "take.wav", "../evil", true, "" }, { "take.wav", "a:b", true, "" }, { "Old", "a/b", false, "" } };
 
     for (auto& c : cases)
         EXPECT_EQ (FileTreeRules::renamedName (c.old, c.typed, c.file), c.sent) << c.old << " -> " << c.typed;

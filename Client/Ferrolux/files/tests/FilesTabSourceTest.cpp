@@ -99,6 +99,29 @@ TEST (FilesTabSource, PlacingAFileResetsAndSendsTheConfigurationThenTheGains)
     EXPECT_FLOAT_EQ (lastGains (t)[3], 0.0f);
 }
 
+TEST (FilesTabSource, ClearingOrReplacingTheFirstStripOfAStereoFileTakesItOffBothChannels)
+{
+    const std::function<void (Tab&)> acts[] = {
+        [] (Tab& t) { t.tab->clearChannel (2); },
+        [] (Tab& t) { t.tab->updateChannelSources (2, "kick.wav"); },
+    };
+
+    for (size_t i = 0; i < std::size (acts); ++i)
+    {
+        SCOPED_TRACE (i == 0 ? "clear" : "a mono file on the first strip");
+        Tab t;
+        t.tab->updateChannelSources (2, "mix.wav");
+        acts[i] (t);
+
+        EXPECT_NE (t.strip (2).filePath, "mix.wav");
+        EXPECT_TRUE (t.strip (3).filePath.isEmpty());
+        EXPECT_TRUE (t.f.session().getChannelFile (3).isEmpty());
+        EXPECT_FALSE (t.f.session().channelHasFile[3].load());
+        const auto config = t.f.sent (ClientAudio::msg_base::CHANNEL_CONFIG).back()->channel_config();
+        EXPECT_NE (config.channel_sources (3).source_type(), ClientAudio::msg_channel_source::FILE);
+    }
+}
+
 TEST (FilesTabSource, PlacementRules)
 {
     struct Case
@@ -196,6 +219,45 @@ TEST (FilesTabSource, GroupsShareMuteSoloAndGainAndSoloSilencesTheRest)
     EXPECT_FLOAT_EQ (t.strip (5).gainDb, -20.0f);
     EXPECT_NEAR (lastGains (t)[5], 0.1f, 1e-6f);
     EXPECT_FALSE (t.strip (4).showControls == t.strip (5).showControls);
+}
+
+TEST (FilesTabSource, EachFailedTransferTheStoreReportsIsShownWithItsFileAndWhy)
+{
+    using Failure = CFSMgr::TransferFailure;
+    struct Case { Failure::Kind kind; const char* name; const char* title; const char* why; };
+    const Case cases[] = {
+        { Failure::Kind::uploadUnreadable, "gone.wav", "Unable to Read File", "gone or is not audio" },
+        { Failure::Kind::uploadCut, "cut.wav", "Unable to Read File", "to its end" },
+        { Failure::Kind::refusedName, "Set/a:b.wav", "Unable to Save File", "name is not allowed here" },
+        { Failure::Kind::downloadIncomplete, "mix.wav", "Download Incomplete", "before all of its audio arrived" },
+        { Failure::Kind::downloadStalled, "Bounce 12 (final mix for the label).wav", "Download Incomplete", "for 30 seconds" },
+    };
+
+    Tab t;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        t.f.session().getCFSMgr().sendActionMessage (Failure { c.kind, c.name }.toMessage());
+        pump();
+        ASSERT_FALSE (OverlayDialog::openDialogs.isEmpty());
+        auto* dialog = OverlayDialog::openDialogs.getLast();
+        juce::StringArray texts;
+
+        for (auto* child : dialog->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                texts.add (label->getText());
+
+        EXPECT_EQ (texts[0], c.title);
+        EXPECT_TRUE (texts[1].contains ("\"" + juce::String (c.name) + "\"")) << texts[1];
+        EXPECT_TRUE (texts[1].contains (c.why)) << texts[1];
+
+        savePng (renderComponent (*t.tab, juce::Colour (0xff1e1e1e)).getClippedImage ({ 280, 350, 440, 220 }),
+                 "source_tab_transfer_failed_" + juce::String ((int) c.kind) + ".png");
+
+        dialog->dismiss();
+        pump();
+    }
 }
 
 TEST (FilesTabSource, BroadcastsAndTheButtons)
@@ -437,6 +499,33 @@ TEST (FilesTabSource, TimelineLoopAndSeekInTheStandaloneProgram)
 
     EXPECT_EQ (channelIds, expected);
     EXPECT_FALSE (t.tab->playhead.isVisible());
+}
+
+TEST (FilesTabSource, TheStandaloneHeadStaysWhereItIsPutWhileStoppedAndInsideAShorterTimeline)
+{
+    Tab t (juce::AudioProcessor::wrapperType_Standalone);
+    t.tab->updateChannelSources (0, "kick.wav");   // 20000 ms
+    ASSERT_FALSE (t.f.session().standalonePlaying.load());
+
+    // The stream restarts while stopped too; each restart sets the elapsed time to the lag of
+    // the returning stream.
+    t.f.session().elapsedPlayMs = -6000.0f;
+
+    t.tab->onPlayheadClicked (0.907f);
+    t.tab->update (2);
+    EXPECT_FLOAT_EQ (t.tab->getPlayheadPosition(), 0.907f);
+
+    t.tab->onLoopSet (0.28f, 0.5f);
+    t.tab->update (2);
+    EXPECT_FLOAT_EQ (t.tab->getPlayheadPosition(), 0.28f);
+
+    // A 10000 ms file in place of the 20000 ms one: the offset is clamped to the new end.
+    t.tab->onPlayheadClicked (0.9f);
+    t.tab->updateChannelSources (0, "mix.wav");
+    EXPECT_DOUBLE_EQ (t.tab->timelineLengthMs, 10000.0);
+    EXPECT_DOUBLE_EQ (t.f.session().playOffsetMs.load(), 10000.0);
+    t.tab->update (2);
+    EXPECT_FLOAT_EQ (t.tab->getPlayheadPosition(), 1.0f);
 }
 
 TEST (FilesTabSource, PlugInPlayheadFollowsTheDawAndWarns)

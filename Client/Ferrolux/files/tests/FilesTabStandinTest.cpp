@@ -104,6 +104,19 @@ namespace
             return nullptr;
         }
 
+        /** Every label's text in a dialog, one per line. */
+        static juce::String texts (OverlayDialog* d)
+        {
+            juce::StringArray lines;
+
+            if (d != nullptr)
+                for (auto* child : d->getChildren())
+                    if (auto* label = dynamic_cast<juce::Label*> (child))
+                        lines.add (label->getText());
+
+            return lines.joinIntoString ("\n");
+        }
+
         static void answer (OverlayDialog* d, int button)
         {
             ASSERT_NE (d, nullptr);
@@ -316,6 +329,23 @@ TEST (FilesTabStandin, UploadsAskWhereTheyMustAndShowTheBatch)
     t.tab->uploadLocalFile (text.getFullPathName(), "");
     StandinTab::answer (StandinTab::dialog ("Unable to Read File"), 0);
 
+    // So does a file that ends before its header says, once its upload finds out.
+    auto cut = t.temp.dir.getChildFile ("cut short.wav");
+    ASSERT_TRUE (writeAudioFile (cut, StandinFileStore::makeTone (2, 48000, 24, 48000), false));
+    {
+        juce::FileOutputStream out (cut);
+        ASSERT_TRUE (out.setPosition (cut.getSize() / 2) && out.truncate().wasOk());
+    }
+
+    t.tab->uploadLocalFile (cut.getFullPathName(), "");
+    ASSERT_TRUE (t.waitFor ([&] { return StandinTab::dialog ("Unable to Read File") != nullptr && ! t.files().hasUploadJob(); }));
+    const auto shown = StandinTab::texts (StandinTab::dialog ("Unable to Read File"));
+    EXPECT_TRUE (shown.contains ("\"cut short.wav\"") && shown.contains ("to its end")) << shown;
+    savePng (renderComponent (*t.tab, juce::Colour (0xff1e1e1e)), "source_tab_upload_cut_short.png");
+    StandinTab::answer (StandinTab::dialog ("Unable to Read File"), 0);
+    EXPECT_FALSE (t.files().getNode ("cut short.wav").isValid());
+    EXPECT_FALSE (t.store.hasNode ("cut short.wav"));
+
     // A batch of three.
     juce::StringArray lines;
 
@@ -361,7 +391,12 @@ TEST (FilesTabStandin, DownloadsAskOnlyAboutExistingFilesAndNeverLeaveTheFolder)
 
     t.tab->confirmDownloadOverwrite ("../evil.wav");
     EXPECT_EQ (StandinTab::dialog ("Overwrite File"), nullptr);
-    ASSERT_TRUE (t.waitFor ([&] { return t.fileActions.messages.joinIntoString ("|").contains (CFSMgrText::downloadWriteFailed); }));
+
+    // The refusal names the file, not the folder.
+    ASSERT_TRUE (t.waitFor ([&] { return StandinTab::dialog ("Unable to Save File") != nullptr; }));
+    EXPECT_TRUE (StandinTab::texts (StandinTab::dialog ("Unable to Save File")).contains ("\"../evil.wav\" cannot be saved"));
+    StandinTab::answer (StandinTab::dialog ("Unable to Save File"), 0);
+    EXPECT_FALSE (t.fileActions.messages.joinIntoString ("|").contains (CFSMgrText::downloadWriteFailed));
     EXPECT_FALSE (t.temp.dir.getChildFile ("evil.wav").exists());
     EXPECT_EQ (t.downloads.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 2);   // mix.wav and its peaks
 }

@@ -4,6 +4,7 @@
 #include "files/tests/FilesTabSupport.h"
 #include "files/DrawPeaks.h"
 #include "infra/Paths.h"
+#include "panels/framework/MyLookAndFeel.h"
 
 using namespace filestab;
 
@@ -294,6 +295,81 @@ TEST (FilesTabTreeView, MenusFollowTheEntryAndTheSelection)
     EXPECT_EQ (folders.joinIntoString (","), "Bounces|New Folder,File Sets|File Set 1");
 }
 
+TEST (FilesTabTreeView, AnEntrysMenuOpensAtThePointer)
+{
+    juce::Component window;
+    window.setSize (800, 700);
+    FileTreeComp tree;
+    tree.setBounds (20, 30, 270, 600);
+    window.addAndMakeVisible (tree);
+
+    juce::String xml ("<dir name=\"root\">");
+
+    for (int i = 0; i < 12; ++i)
+        xml << "<file name=\"take " << i << ".wav\"/>";
+
+    tree.setTree (juce::ValueTree::fromXml (xml + "</dir>"));
+    tree.rebuild();
+    pump();   // the view lays out its rows
+
+    auto* item = tree.rootItem->getSubItem (10);
+    auto* content = tree.view.getViewport()->getViewedComponent();
+    const auto click = item->getItemPosition (false).getPosition() + juce::Point<int> (40, 8);
+    const auto pointer = content->localPointToGlobal (click);
+    juce::Desktop::setMousePosition (pointer);
+
+    content->mouseDown (mouseAt (*content, click.x, click.y, true));
+    content->mouseUp (mouseAt (*content, click.x, click.y, true));
+
+    juce::Component* menu = nullptr;
+
+    for (auto* child : window.getChildren())
+        if (child != &tree)
+            menu = child;
+
+    ASSERT_NE (menu, nullptr);
+    const auto at = window.getLocalPoint (nullptr, pointer);
+    EXPECT_LE (std::abs (menu->getX() - at.x), 24) << menu->getBounds().toString() << " for the pointer at " << at.toString();
+    EXPECT_LE (std::abs (menu->getY() - at.y), 24) << menu->getBounds().toString() << " for the pointer at " << at.toString();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump();
+}
+
+TEST (FilesTabTreeView, ADraggedEntryShowsItsNameInTheLookAndFeelsColours)
+{
+    MyLookAndFeel laf;
+    juce::LookAndFeel::setDefaultLookAndFeel (&laf);
+    {
+        FileTreeComp tree;
+        tree.setSize (270, 200);
+        tree.setTree (juce::ValueTree::fromXml ("<dir name=\"root\"><file name=\"Vocal take 3.wav\"/></dir>"));
+        tree.rebuild();
+        auto* item = static_cast<FileTreeItem*> (tree.rootItem->getSubItem (0));
+        item->setSelected (true, true);
+
+        const auto drag = item->createDragImage();
+        const auto& image = drag.getImage();
+        savePng (image, "file_tree_drag_image.png");
+
+        const auto background = laf.findColour (juce::ListBox::backgroundColourId);
+        const auto text = laf.findColour (juce::ListBox::textColourId).withAlpha (1.0f);
+        const auto middle = image.getPixelAt (image.getWidth() - 6, image.getHeight() / 2);
+        EXPECT_LT (std::abs (middle.getBrightness() - background.getBrightness()), 0.05f) << "the list's own background";
+        EXPECT_GT (middle.getAlpha(), 200);
+
+        // The name is drawn: some pixels are near the text colour.
+        int textPixels = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = image.getWidth() / 4; x < image.getWidth(); ++x)
+                textPixels += image.getPixelAt (x, y).getBrightness() > text.getBrightness() - 0.1f ? 1 : 0;
+
+        EXPECT_GT (textPixels, 50);
+        EXPECT_NE (item->createItemComponent(), nullptr) << "the row's own handle starts the drag with this image";
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 TEST (FilesTabTreeView, DragsDropsAndRenames)
 {
     FileTreeComp tree;
@@ -339,6 +415,40 @@ TEST (FilesTabTreeView, DragsDropsAndRenames)
     tree.view.filesDropped (dropped, 10, uY);
     EXPECT_EQ (uploaded.joinIntoString (","), "/x/a.wav>Uploads,/x/c.AIF>Uploads");
     EXPECT_EQ (tree.dropFolderAt (10000), "");
+
+    // An entry dragged within the tree goes into the folder under the pointer, open or not: a
+    // folder's row, a row inside it, and the space below the rows for the root.
+    const struct { const char* where; const char* source; int y; const char* moved; } drops[] = {
+        { "on the open folder's row", "Other/a.wav", uploads->getItemPosition (true).getY() + 4, "Other/a.wav>Uploads" },
+        { "on a file inside it", "Other/a.wav", uploads->getSubItem (0)->getItemPosition (true).getCentreY(), "Other/a.wav>Uploads" },
+        { "below the rows", "Uploads/u.wav", 380, "Uploads/u.wav>" },
+    };
+
+    for (auto& d : drops)
+    {
+        SCOPED_TRACE (d.where);
+        moves.clear();
+        const juce::DragAndDropTarget::SourceDetails drag (d.source, &tree.view, { 30, d.y });
+        ASSERT_TRUE (tree.view.isInterestedInDragSource (drag));
+        tree.view.itemDragMove (drag);
+        EXPECT_FALSE (tree.view.dropHighlight.isEmpty());
+
+        if (&d == drops)
+            savePng (renderComponent (tree, juce::Colour (0xff1e1e1e)), "file_tree_drop_into_open_folder.png");
+
+        tree.view.itemDropped (drag);
+        EXPECT_EQ (moves, juce::StringArray (d.moved));
+        EXPECT_TRUE (tree.view.dropHighlight.isEmpty());
+    }
+
+    // Into the folder it already lies in: nothing, and nothing is highlighted.
+    moves.clear();
+    const juce::DragAndDropTarget::SourceDetails home ("Uploads/u.wav", &tree.view, { 30, uploads->getItemPosition (true).getY() + 4 });
+    tree.view.itemDragMove (home);
+    EXPECT_TRUE (tree.view.dropHighlight.isEmpty());
+    tree.view.itemDropped (home);
+    EXPECT_TRUE (moves.isEmpty());
+    EXPECT_FALSE (tree.view.isInterestedInDragSource ({ "src://daw", nullptr, { 30, 30 } })) << "only the tree's own entries move";
 
     // Rename in place: Return commits once, a later click commits nothing more.
     juce::StringArray renames;

@@ -1,4 +1,5 @@
 #include "filestore/tests/FilesTestSupport.h"
+#include "infra/SafeNames.h"
 
 namespace
 {
@@ -309,7 +310,7 @@ TEST (CFSMgrTree, EditsChangeTheModelAndAskTheServer)
     f.mgr.deleteEntry ("Bounces/Take.wav");
     f.mgr.moveEntry ("Bounces", "Bounces/Set B");    // a folder cannot go into itself
     f.mgr.newDir ("", "../up");                       // refused: nothing sent
-    f.mgr.renameEntry ("Takes/final.wav", "CON.wav");
+    f.mgr.renameEntry ("Takes/final.wav", "a:b.wav");
 
     EXPECT_TRUE (f.mgr.getNode ("Takes/final.wav").isValid());
     EXPECT_FALSE (f.mgr.getNode ("Bounces/Take.wav").isValid());
@@ -320,7 +321,7 @@ TEST (CFSMgrTree, EditsChangeTheModelAndAskTheServer)
     EXPECT_TRUE (f.loop.store.hasNode ("Takes/final copy.wav"));
     EXPECT_FALSE (f.loop.store.hasNode ("../up"));
     EXPECT_TRUE (f.mgr.getNode ("Takes/final copy.wav").isValid());   // arrives with the server's list
-    EXPECT_FALSE (f.mgr.getNode ("Takes/CON.wav").isValid());
+    EXPECT_FALSE (f.mgr.getNode ("Takes/a:b.wav").isValid());
 
     int ids[70] {};
 
@@ -456,7 +457,8 @@ TEST (CFSMgrTransfers, AShortDownloadLeavesNoPartialFileAndKeepsTheEarlierOne)
     EXPECT_EQ (earlier.loadFileAsString(), "the user's own mix");
     EXPECT_FALSE (earlier.getSiblingFile ("mix.wav.part").exists());
     EXPECT_FALSE (peaksFileFor (earlier).exists());
-    EXPECT_EQ (f.countMessages (juce::String (CFSMgrText::downloadWriteFailed) + earlier.getFullPathName()), 1);
+    EXPECT_EQ (f.countMessages (CFSMgr::TransferFailure { CFSMgr::TransferFailure::Kind::downloadIncomplete, "mix.wav" }.toMessage()), 1);
+    EXPECT_EQ (f.countMessages (CFSMgrText::downloadWriteFailed), 0) << "the folder is not to blame";
     EXPECT_EQ (f.loop.store.downloadRequests(), 2);   // the queue goes on
     EXPECT_FALSE (f.mgr.getNode ("mix.wav").hasProperty ("state"));
 }
@@ -486,12 +488,55 @@ TEST (CFSMgrTransfers, UnsafeServerNamesAreRefusedAndNothingIsWrittenOutsideTheF
 
     names.sort (false);
     EXPECT_EQ (names.joinIntoString (","), "mix.wav,mix.wav.peaks");
-    EXPECT_EQ (f.countMessages (CFSMgrText::downloadWriteFailed), 3);
+    const auto refusal = juce::String (CFSMgrText::transferFailed) + "name refused: ";
+    EXPECT_EQ (f.countMessages (refusal), 3);
 
     // Unsafe sub-folders for bounce downloads are refused the same way.
     f.mgr.downloadIntoSubfolder ("mix.wav", "../../x");
-    EXPECT_EQ (f.countMessages (CFSMgrText::downloadWriteFailed), 4);
+    EXPECT_EQ (f.countMessages (refusal + "../../x"), 1);
     EXPECT_TRUE (f.mgr.downloadTargets.empty());
+}
+
+TEST (CFSMgrTransfers, NamesThisPlatformAllowsAreDownloadedWhateverAnotherForbids)
+{
+    Fixture f;
+    f.loop.store.loadDefaultFixture();
+    const auto longName = [] (int bytes) { return juce::String::repeatedString ("x", bytes - 4) + ".wav"; };
+    const auto tone = StandinFileStore::makeTone (1, 48000, 16, 2000);
+
+    // Device names and trailing blanks or dots are Windows rules; names of up to 255 bytes
+    // leave no room for a ".part" suffix.
+    struct Case { juce::String name; bool downloaded; };
+    const Case cases[] = {
+        { "Aux.wav", ! platformReservesDeviceNames() }, { "Con.wav", ! platformReservesDeviceNames() },
+        { "Nul.wav", ! platformReservesDeviceNames() }, { "Com1.wav", ! platformReservesDeviceNames() },
+        { "take ", ! platformReservesDeviceNames() },   { "take.", ! platformReservesDeviceNames() },
+        { longName (251), true },                       { longName (255), true },
+    };
+
+    for (auto& c : cases)
+        f.loop.store.addFile (c.name, tone);
+
+    f.connect (false);
+
+    for (auto& c : cases)
+        f.mgr.queueDownload (c.name);
+
+    ASSERT_TRUE (f.loop.waitUntil ([&] { return queuedDownloads (f.mgr) == 0; }));
+    f.loop.settle();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.substring (0, 20) + " (" + juce::String ((int) c.name.getNumBytesAsUTF8()) + " bytes)");
+        const auto local = f.downloads.getChildFile (c.name);
+        EXPECT_EQ (local.existsAsFile(), c.downloaded);
+
+        if (c.downloaded)
+            EXPECT_TRUE (readAudioFile (local)->samples == tone.samples);
+    }
+
+    EXPECT_TRUE (f.downloads.findChildFiles (juce::File::findFiles, false, "*.part").isEmpty());
+    EXPECT_EQ (f.countMessages (CFSMgrText::downloadWriteFailed), 0);
 }
 
 TEST (CFSMgrTransfers, ATransferThatWasNotRequestedIsIgnored)

@@ -1,4 +1,5 @@
 #include "filestore/tests/FilesTestSupport.h"
+#include "infra/SafeNames.h"
 
 namespace
 {
@@ -169,6 +170,8 @@ TEST (SafeDownloadNames, ServerNamesBecomeLocalFilesOnlyInsideTheFolder)
     const auto folder = temp.dir.getChildFile ("downloads");
     folder.createDirectory();
 
+    // Device names and names ending in "." or a blank are refused where the platform forbids them.
+    constexpr bool ordinaryHere = ! platformReservesDeviceNames();
     struct Case { const char* serverPath; bool accepted; };
     const Case cases[] = {
         { "mix.wav", true },
@@ -176,18 +179,18 @@ TEST (SafeDownloadNames, ServerNamesBecomeLocalFilesOnlyInsideTheFolder)
         { "../evil.wav", false },
         { "Bounces/../../evil.wav", false },
         { "a\\b.wav", false },
-        { "CON.wav", false },
-        { "con", false },
-        { "LPT9.txt", false },
-        { "COM1", false },
+        { "CON.wav", ordinaryHere },
+        { "con", ordinaryHere },
+        { "LPT9.txt", ordinaryHere },
+        { "COM1", ordinaryHere },
         { "COM10.wav", true },
         { "c:evil.wav", false },
         { "..", false },
         { ".", false },
         { "", false },
         { "Bounces/", false },
-        { "name.", false },
-        { "name ", false },
+        { "name.", ordinaryHere },
+        { "name ", ordinaryHere },
         { "bell\a.wav", false },
         { "line\nbreak.wav", false },
         { "Bounces//x.wav", false },
@@ -216,6 +219,6 @@ TEST (SafeDownloadNames, ServerNamesBecomeLocalFilesOnlyInsideTheFolder)
     EXPECT_EQ (safeDownloadSubfolder (folder, "Set A/Day 1").getFullPathName(),
                folder.getChildFile ("Set A").getChildFile ("Day 1").getFullPathName());
     EXPECT_EQ (safeDownloadSubfolder (folder, "Set A/../../x"), juce::File());
-    EXPECT_EQ (safeDownloadSubfolder (folder, "AUX"), juce::File());
+    EXPECT_EQ (safeDownloadSubfolder (folder, "AUX") != juce::File(), ordinaryHere);
     EXPECT_EQ (safeDownloadTarget (juce::File(), "mix.wav"), juce::File());
 }

@@ -166,12 +166,21 @@ TEST (FilesSession, ServerFaultsAreRefusedAndTheUserIsTold)
     EXPECT_EQ (earlier.loadFileAsString(), "earlier");
     EXPECT_EQ (f.downloads.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 1);
     EXPECT_FALSE (f.temp.dir.getChildFile ("evil.wav").exists());
-    int failures = 0;
+
+    // Each failure names its file and what went wrong; none blames the download folder.
+    using Failure = CFSMgr::TransferFailure;
+    juce::StringArray expected { Failure { Failure::Kind::downloadIncomplete, "mix.wav" }.toMessage() };
+
+    for (auto& name : StandinFileStore::unsafeNames())
+        expected.add (Failure { Failure::Kind::refusedName, name }.toMessage());
+
+    juce::StringArray failures;
 
     for (auto& m : f.actions.messages)
-        failures += m.startsWith (CFSMgrText::downloadWriteFailed) ? 1 : 0;
+        if (m.startsWith (CFSMgrText::transferFailed) || m.startsWith (CFSMgrText::downloadWriteFailed))
+            failures.add (m);
 
-    EXPECT_EQ (failures, 4);
+    EXPECT_EQ (failures, expected);
 
     // A document type, inconsistent peaks and a "name" property change nothing.
     f.store.doctypeInStatus = true;
@@ -186,6 +195,94 @@ TEST (FilesSession, ServerFaultsAreRefusedAndTheUserIsTold)
     EXPECT_FALSE (f.files().getNode ("late.wav").isValid());
     EXPECT_TRUE (f.files().findEntries ("late.wav").empty());
     EXPECT_EQ (f.session().getConnectionState(), 2);
+}
+
+TEST (FilesSession, AStalledDownloadFailsAfterItsTimeAndTheQueueMovesOn)
+{
+    using Failure = CFSMgr::TransferFailure;
+    // Each fault, and when all the server will send of it has arrived.
+    struct Case { const char* name; std::function<void (StandinFileStore&)> fault; double progressSent; };
+    const Case cases[] = {
+        { "the server stops sending", [] (StandinFileStore& s) { s.stallDownloadAfterBlocks = 1; }, 0.0 },
+        { "its end names another transfer", [] (StandinFileStore& s) { s.endWithWrongTransferId = true; }, 1.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SessionFixture f;
+        f.connect();
+        std::atomic<double> now { 1000.0 };
+        f.files().setClock ([&now] { return now.load(); });
+
+        auto earlier = f.downloads.getChildFile ("mix.wav");
+        earlier.replaceWithText ("earlier");
+        c.fault (f.store);
+        f.files().queueDownload ("mix.wav");
+        f.files().queueDownload ("Bounces/Bounce 1.wav");
+        ASSERT_TRUE (f.waitFor ([&] { return f.downloads.getChildFile ("mix.wav.part").existsAsFile()
+                                             && (double) f.files().getNode ("mix.wav")["progress"] >= c.progressSent; }));
+        f.store.stallDownloadAfterBlocks = -1;
+        f.store.endWithWrongTransferId = false;
+
+        // A moment short of the limit the download still waits.
+        now = now.load() + CFSMgr::stalledDownloadMs - 1.0;
+        SessionTestAccess (f.session()).tick();
+        pumpMessages();
+        EXPECT_EQ (f.files().getNode ("mix.wav")["state"].toString(), "downloading");
+        EXPECT_EQ (f.store.downloadRequests(), 1);
+
+        now = now.load() + 1.0;
+        SessionTestAccess (f.session()).tick();
+        ASSERT_TRUE (f.waitFor ([&] { return queuedDownloads (f.files()) == 0
+                                             && f.downloads.getChildFile ("Bounce 1.wav").existsAsFile(); }));
+
+        EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+        EXPECT_FALSE (f.downloads.getChildFile ("mix.wav.part").exists());
+        EXPECT_FALSE (f.files().getNode ("mix.wav").hasProperty ("state"));
+        EXPECT_TRUE (f.actions.messages.contains (Failure { Failure::Kind::downloadStalled, "mix.wav" }.toMessage()));
+        EXPECT_EQ (f.store.downloadRequests(), 2);
+    }
+}
+
+TEST (FilesSession, AnUploadThatCannotBeReadToItsEndIsDroppedByTheServerAndReported)
+{
+    using Failure = CFSMgr::TransferFailure;
+    SessionFixture f;
+    f.connect();
+
+    // A header that promises 1 s over 0.3 s of audio (a file cut while it was being written or
+    // copied), and a queued file that is gone before its turn.
+    auto cut = f.temp.dir.getChildFile ("cut.wav");
+    ASSERT_TRUE (writeAudioFile (cut, StandinFileStore::makeTone (2, 48000, 24, 48000), false));
+    {
+        juce::FileOutputStream out (cut);
+        ASSERT_TRUE (out.setPosition (cut.getSize() * 3 / 10));
+        ASSERT_TRUE (out.truncate().wasOk());
+    }
+
+    auto gone = f.temp.dir.getChildFile ("gone.wav");
+    auto good = f.temp.dir.getChildFile ("good.wav");
+    const auto tone = StandinFileStore::makeTone (1, 48000, 16, 4800);
+    ASSERT_TRUE (writeAudioFile (good, tone, false));
+
+    f.files().queueUpload (cut.getFullPathName(), "cut.wav");
+    f.files().queueUpload (gone.getFullPathName(), "gone.wav");
+    f.files().queueUpload (good.getFullPathName(), "good.wav");
+    ASSERT_TRUE (f.waitFor ([&] { return f.store.findAudio ("good.wav").has_value() && ! f.files().hasUploadJob(); }));
+    ASSERT_TRUE (f.waitFor ([&] { return f.files().getNode ("good.wav").isValid(); }));
+
+    EXPECT_FALSE (f.store.hasNode ("cut.wav"));
+    EXPECT_FALSE (f.store.findAudio ("cut.wav").has_value());
+    EXPECT_EQ (f.store.incomingSamples ("cut.wav"), 0) << "the server dropped the part it had";
+    EXPECT_EQ (f.store.cancelledTransfers().size(), 1u);
+    EXPECT_FALSE (f.store.hasNode ("gone.wav"));
+    EXPECT_TRUE (f.store.findAudio ("good.wav")->samples == tone.samples);
+
+    EXPECT_TRUE (f.actions.messages.contains (Failure { Failure::Kind::uploadCut, "cut.wav" }.toMessage()));
+    EXPECT_TRUE (f.actions.messages.contains (Failure { Failure::Kind::uploadUnreadable, "gone.wav" }.toMessage()));
+    const juce::ScopedLock sl (f.files().getLock());
+    EXPECT_EQ (f.files().uploadBatchSize, 0);
 }
 
 TEST (FilesSession, BounceRunsAsAJobUntilCompleteBounceRestoresTheStream)

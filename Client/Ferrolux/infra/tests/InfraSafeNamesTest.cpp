@@ -16,15 +16,20 @@ TEST (SafeNames, fileNamesFromOutsideAreAcceptedOnlyWhenTheyStayOneHarmlessSegme
         { "", false },                { ".", false },             { "..", false },
         { "../evil.wav", false },     { "a/b.wav", false },       { "a\\b.wav", false },
         { "c:evil", false },          { "line\nbreak", false },   { "tab\there", false },
-        { "bell\x07", false },        { "trailing.", false },     { "trailing ", false },
-        { "CON", false },             { "con.wav", false },       { "Nul", false },
-        { "COM1.txt", false },        { "lpt9", false },          { "AUX .wav", false },
+        { "bell\x07", false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (isSafeFileName (juce::String::fromUTF8 (c.name)), c.safe);
+    }
+
+    // Names only Windows forbids are refused only there: elsewhere they are ordinary files.
+    for (auto* name : { "trailing.", "trailing ", "CON", "con.wav", "Nul", "Aux.wav", "COM1.txt", "lpt9", "AUX .wav" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (isSafeFileName (name), ! platformReservesDeviceNames());
     }
 
     EXPECT_TRUE (isSafeFileName (juce::String::repeatedString ("a", 255)));
