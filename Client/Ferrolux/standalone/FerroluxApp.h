@@ -6,7 +6,8 @@ namespace juce
 {
 
 /** The standalone program's application object: the per-user settings file
-    (~/.app/app.settings on Linux) and the one main window. Message thread. */
+    (Ferrolux.settings in the program's data folder, Paths::userSupportDir) and the one main
+    window. Message thread. */
 class FerroluxApp : public JUCEApplication
 {
 public:
