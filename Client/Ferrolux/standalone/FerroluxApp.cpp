@@ -75,6 +75,7 @@ FerroluxApp::FerroluxApp()
 
 FerroluxApp::~FerroluxApp()
 {
+    demoReport = nullptr;
     mainWindow = nullptr;
     appProperties.closeFiles();
 }
@@ -87,13 +88,18 @@ FerroluxWindow* FerroluxApp::createWindow()
 
 void FerroluxApp::initialise (const String&)
 {
+    demoReport = nullptr;
     mainWindow = nullptr;
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
+
+    if (const auto report = SystemStats::getEnvironmentVariable ("FERROLUX_DEMO_REPORT", {}).trim(); report.isNotEmpty())
+        demoReport = std::make_unique<DemoReport> (*mainWindow, File::getCurrentWorkingDirectory().getChildFile (report));
 }
 
 void FerroluxApp::shutdown()
 {
+    demoReport = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standalone/DemoReport.h"
 #include "standalone/FerroluxWindow.h"
 
 namespace juce
@@ -37,6 +38,8 @@ protected:
     ApplicationProperties appProperties;
     std::unique_ptr<FerroluxWindow> mainWindow;
     String appName;
+    /** Made by initialise when FERROLUX_DEMO_REPORT names a file (the demo script's seam). */
+    std::unique_ptr<DemoReport> demoReport;
 
     /** The channel configurations the window hands to the holder: {2, 2}, {1, 1}, {1, 2}. */
     static Array<FerroluxPluginHolder::PluginInOuts> channelConfigurations();

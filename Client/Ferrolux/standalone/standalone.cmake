@@ -5,6 +5,7 @@ set(standalone_dir ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(ferrolux_shared PRIVATE
     ${standalone_dir}/AudioDeviceSettingsPanel.cpp
+    ${standalone_dir}/DemoReport.cpp
     ${standalone_dir}/DeviceSelectorComponent.cpp
     ${standalone_dir}/FerroluxPluginHolder.cpp
     ${standalone_dir}/FerroluxWindow.cpp
