@@ -1,3 +1,4 @@
+#include "editor/MainEditor.h"
 #include "standalone/FerroluxApp.h"
 #include "standalone/tests/StandaloneTestSupport.h"
 
@@ -80,6 +81,16 @@ namespace
                && xdotool.waitForProcessToFinish (5000) && xdotool.getExitCode() == 0;
     }
 
+    void saveSnapshot (juce::Component& c, const juce::String& name)
+    {
+        juce::File folder (FERROLUX_TEST_ARTEFACT_DIR);
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), out));
+    }
+
     bool haveXdotool()
     {
         juce::ChildProcess probe;
@@ -127,22 +138,33 @@ TEST (DemoReport, atALargerUiSizeThePointerMovedToEachReportedTargetIsOverIt)
         ASSERT_NE (window, nullptr);
         ASSERT_NE (app.getDemoReport(), nullptr);
 
-        // Connected, the standalone editor shows the SOURCE tab with the store's files and the transport.
-        ASSERT_TRUE (pumpUntil ([&]
+        const auto report = [&] { return reportFile.loadFileAsString(); };
+        const auto pointTo = [&] (const char* name)
         {
-            const auto text = reportFile.loadFileAsString();
-            return ! targetIn (text, "sourceTab").isEmpty() && ! targetIn (text, "firstFile").isEmpty()
-                   && ! targetIn (text, "play").isEmpty();
-        }, 30000)) << reportFile.loadFileAsString();
-        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.2f);
-
-        for (const auto* name : { "play", "firstFile", "sourceTab" })
-        {
-            const auto target = targetIn (reportFile.loadFileAsString(), name);
+            const auto target = targetIn (report(), name);
+            ASSERT_FALSE (target.isEmpty()) << "no " << name << " in the report:\n" << report();
             ASSERT_TRUE (movePointer (*window, target.getCentre()));
-            EXPECT_TRUE (pumpUntil ([&] { return reportFile.loadFileAsString().contains (juce::String ("pointer ") + name + "\n"); }, 5000))
-                << name << " reported at " << target.toString() << "; the report:\n" << reportFile.loadFileAsString();
-        }
+            EXPECT_TRUE (pumpUntil ([&] { return report().contains (juce::String ("pointer ") + name + "\n"); }, 5000))
+                << name << " reported at " << target.toString() << "; the report:\n" << report();
+        };
+
+        // Connected, the editor shows its tabs and the transport; the SOURCE tab, clicked as the
+        // demo does, shows the store's files.
+        ASSERT_TRUE (pumpUntil ([&] { return ! targetIn (report(), "sourceTab").isEmpty() && ! targetIn (report(), "play").isEmpty(); },
+                                30000)) << report();
+        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.2f);
+        pointTo ("sourceTab");
+        juce::ChildProcess click;
+        ASSERT_TRUE (click.start (juce::StringArray { "xdotool", "click", "1" }) && click.waitForProcessToFinish (5000));
+        const auto shown = pumpUntil ([&] { return ! targetIn (report(), "firstFile").isEmpty(); }, 10000);
+        saveSnapshot (*window, "standalone-demo-targets-large-ui.png");
+        auto* editor = dynamic_cast<MainEditor*> (window->getPluginHolder()->processor->getActiveEditor());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (shown) << report() << "tab " << editor->tabs.getCurrentTabIndex() << ", SOURCE enabled "
+                            << editor->tabs.getTabbedButtonBar().getTabButton (MainEditor::sourceIndex)->isEnabled();
+
+        pointTo ("firstFile");
+        pointTo ("play");
 
         // A point outside every target is over none.
         const auto play = targetIn (reportFile.loadFileAsString(), "play");
