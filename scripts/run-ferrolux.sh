@@ -8,11 +8,16 @@
 # folders are build/demo/. Without a sound card and without a running JACK server, a private JACK
 # server on its dummy backend plays the audio. Once connected, the script puts the server's first
 # file on the first channels (SOURCE tab, a double-click in the file tree) and presses play, with
-# the mouse pointer as a user would; the server plays the file back. With a display the program
-# then runs until you close it; without one it runs under its own virtual screen for --for
-# seconds (default 8) once it streams, saves a screenshot to build/demo/ferrolux.png and is
-# closed with SIGINT. The exit code is the program's, or 1 when it never streamed.
-# BUILD_DIR and BUILD_TYPE select the build (default build/, Debug).
+# the mouse pointer as a user would; the server plays the file back. The program tells the script
+# where its buttons are and what it plays through a report file (FERROLUX_DEMO_REPORT, kept in
+# build/demo/logs/): each click goes to where the program says the target is, and only once the
+# program sees the pointer over that target. With a display the program then runs until you close
+# it; without one it runs under its own virtual screen for --for seconds (default 8) once it
+# streams, saves a screenshot to build/demo/ferrolux.png and is closed with SIGINT. The exit code
+# is the program's, or 1 when it never streamed or what came back was silence (an RMS level
+# below -60 dBFS over a whole second).
+# BUILD_DIR and BUILD_TYPE select the build (default build/, Debug); FERROLUX_DEMO_SERVER_OPTIONS
+# adds options to the stand-in audio server (the demo's tests use it).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -106,7 +111,8 @@ site_line=$(wait_for_line "$logs/website.log" 10 "^stand-in website at ") || fai
 site_url=${site_line#stand-in website at }
 echo "stand-in website: $site_url (local stand-in, not the real website)"
 
-"$server_bin" --file-store > "$logs/server.log" 2>&1 &
+# shellcheck disable=SC2086
+"$server_bin" --file-store ${FERROLUX_DEMO_SERVER_OPTIONS:-} > "$logs/server.log" 2>&1 &
 pids+=($!)
 server_line=$(wait_for_line "$logs/server.log" 10 "^stand-in audio server on ") || fail "the stand-in audio server did not start" "$logs/server.log"
 server_port=$(sed -E 's/.*127\.0\.0\.1:([0-9]+),.*/\1/' <<< "$server_line")
@@ -132,7 +138,10 @@ elif command -v jack_lsp > /dev/null && jack_lsp > /dev/null 2>&1; then
 else
     command -v jackd > /dev/null || fail "no sound card and no jackd: run scripts/install-deps.sh"
     export JACK_DEFAULT_SERVER="ferrolux-demo-$$"
-    jackd --no-realtime -d dummy -r 48000 > "$logs/jack.log" 2>&1 &
+    # Long periods: a non-realtime server on a busy machine is late now and then, and the
+    # program pauses the stream (and stops the server's playback) when no block has come for
+    # three block lengths; 4096 frames make that 256 ms.
+    jackd --no-realtime -d dummy -r 48000 -p 4096 > "$logs/jack.log" 2>&1 &
     pids+=($!)
 
     for ((i = 0; i < 100; i++)); do
@@ -151,9 +160,10 @@ if [ -n "$headless" ] && command -v openbox > /dev/null; then
     sleep 0.5
 fi
 
+report="$logs/demo-report.txt"
 FERROLUX_WEBSITE_BASE="$site_url" FERROLUX_WEBSITE_CREDENTIAL="$credential" FERROLUX_CONNECT_AT_START=1 \
 FERROLUX_USER_DATA_DIR="$demo/user" FERROLUX_COMMON_DATA_DIR="$images" FERROLUX_DESKTOP_DIR="$demo/desktop" \
-FERROLUX_DOWNLOAD_DIR="$demo/downloads" FERROLUX_HOME_DIR="$demo/home" \
+FERROLUX_DOWNLOAD_DIR="$demo/downloads" FERROLUX_HOME_DIR="$demo/home" FERROLUX_DEMO_REPORT="$report" \
     "$program" > "$logs/ferrolux.log" 2>&1 &
 ferrolux=$!
 
@@ -166,10 +176,8 @@ wait_for_line "$logs/server.log" 60 "^CONN_REQ from demo@example.org .*: granted
 
 # The standalone program has no audio of its own: it streams what the server plays. So the
 # script does what a user would: on the SOURCE tab it double-clicks the file tree's first audio
-# file, which puts it on the first channels, and presses play. The editor (1330 x 900) sits
-# centred at the bottom of the window; positions below are the editor's.
-editor_width=1330
-editor_height=900
+# file, which puts it on the first channels, and presses play. Where each of those is comes from
+# the program's report: "target <name> <x> <y> <width> <height>" in pixels of its window.
 window=
 
 find_window()
@@ -184,17 +192,60 @@ find_window()
     return 1
 }
 
-# Clicks $3 times at editor position ($1, $2).
-click_editor()
+# The report's line for target $1 as "x y width height"; empty while the program shows none.
+target_of()
 {
-    local WIDTH= HEIGHT=
-    eval "$(timeout 5 xdotool getwindowgeometry --shell "$window" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
-    [ -n "$WIDTH" ] && [ -n "$HEIGHT" ] || return 1
-    timeout 5 xdotool mousemove --window "$window" $(($1 + (WIDTH - editor_width) / 2)) $(($2 + HEIGHT - editor_height)) \
-        click --repeat "$3" --delay 120 1 2> /dev/null
+    sed -n "s/^target $1 \([0-9-]* [0-9-]* [0-9]* [0-9]*\)$/\1/p" "$report" 2> /dev/null | head -n 1
 }
 
-# The step that failed, for the "not streaming yet" line.
+# What the program last said was under the pointer.
+pointer_over()
+{
+    sed -n 's/^pointer //p' "$report" 2> /dev/null | head -n 1
+}
+
+# The report's level line as "dBFS n" (n counts the seconds measured); empty before the first.
+level_line()
+{
+    sed -n 's/^level //p' "$report" 2> /dev/null | head -n 1
+}
+
+# Clicks $2 times on target $1: waits up to 10 s for the program to show it, moves the pointer to
+# its middle and clicks once the program sees the pointer over it. On failure, failed_step says why.
+click_target()
+{
+    local name=$1 count=$2 rect= i x y w h cx cy WIDTH= HEIGHT=
+    for ((i = 0; i < 100; i++)); do
+        rect=$(target_of "$name")
+        [ -n "$rect" ] && break
+        sleep 0.1
+    done
+    [ -n "$rect" ] || { failed_step="the program shows no \"$name\" (its report: $(tr '\n' ';' < "$report" 2> /dev/null))"; return 1; }
+    read -r x y w h <<< "$rect"
+    cx=$((x + w / 2))
+    cy=$((y + h / 2))
+
+    eval "$(timeout 5 xdotool getwindowgeometry --shell "$window" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+    [ -n "$WIDTH" ] && [ -n "$HEIGHT" ] || { failed_step="the program's window has no size"; return 1; }
+    if [ "$cx" -lt 0 ] || [ "$cy" -lt 0 ] || [ "$cx" -ge "$WIDTH" ] || [ "$cy" -ge "$HEIGHT" ]; then
+        failed_step="the program places \"$name\" at $x,$y (${w}x$h), outside its ${WIDTH}x$HEIGHT window"
+        return 1
+    fi
+
+    timeout 5 xdotool mousemove --window "$window" "$cx" "$cy" 2> /dev/null
+    for ((i = 0; i < 30; i++)); do
+        [ "$(pointer_over)" = "$name" ] && break
+        sleep 0.1
+    done
+    if [ "$(pointer_over)" != "$name" ]; then
+        failed_step="\"$name\" is not where the program says: the pointer at $cx,$cy of its window is over \"$(pointer_over)\""
+        return 1
+    fi
+
+    timeout 5 xdotool click --repeat "$count" --delay 120 1 2> /dev/null
+}
+
+# The step that failed, for the "not streaming" line.
 failed_step=
 
 stream_a_file()
@@ -204,23 +255,56 @@ stream_a_file()
     command -v xdotool > /dev/null || { failed_step="no xdotool to press the buttons: run scripts/install-deps.sh"; return 1; }
     find_window || { failed_step="the program's window did not appear within 10 s"; return 1; }
 
-    # The SOURCE tab, then a double-click on the first audio file of the tree: the row below
-    # "root" (files come before folders); the server hears of it in the channel setup.
+    # The SOURCE tab, then a double-click on the first audio file of the tree; the server hears
+    # of it in the channel setup.
     for ((attempt = 0; attempt < 3; attempt++)); do
-        click_editor 173 35 1 || { failed_step="the program's window has no size"; return 1; }
+        click_target sourceTab 1 || return 1
         sleep 0.5
-        click_editor 128 135 2
+        click_target firstFile 2 || return 1
         line=$(wait_for_line "$logs/server.log" 5 "^CHANNEL_CONFIG: ch1 ") && break
     done
 
     [ -n "$line" ] || { failed_step="no server file reached a channel after three double-clicks on the SOURCE tab"; return 1; }
 
-    # Play, 20 px above the editor's bottom and 352 px from its left; it toggles, so one press.
-    click_editor 352 $((editor_height - 20)) 1
+    # Play toggles, so one press.
+    click_target play 1 || return 1
     wait_for_line "$logs/server.log" 10 "^START_PLAYBACK " > /dev/null \
         || { failed_step="play was pressed but the server heard no START_PLAYBACK within 10 s"; return 1; }
 
     return 0
+}
+
+# Waits for the level of a whole second measured after this call (at most 5 s); prints "dBFS".
+fresh_level()
+{
+    local start now i
+    start=$(level_line)
+    start=${start##* }
+    for ((i = 0; i < 50; i++)); do
+        now=$(level_line)
+        # Two seconds on: the first may have begun before this call.
+        if [ -n "$now" ] && [ "${now##* }" -ge $((${start:-0} + 2)) ]; then
+            echo "${now%% *}"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Why the audio may have stopped, from the program's log: its stream pauses (and the server's
+# playback stops) when the audio device delivers no block for a while.
+audio_pauses()
+{
+    local n
+    n=$(grep -c " audio pause" "$demo/desktop/ferrolux.log" 2> /dev/null)
+    [ "${n:-0}" -gt 0 ] && echo "; the program paused the stream $n time(s): its audio device stalled"
+}
+
+# True for a level (dBFS, or -inf) below -60 dBFS.
+is_silence()
+{
+    [ "$1" = "-inf" ] || awk -v l="$1" 'BEGIN { exit !(l + 0 < -60) }'
 }
 
 streaming=
@@ -239,15 +323,35 @@ fi
 
 kill -0 "$ferrolux" 2> /dev/null || { wait "$ferrolux"; fail "Ferrolux ended early (exit $?)" "$logs/ferrolux.log"; }
 
+silent=
 if [ -n "$streaming" ]; then
     packets=$(sed -E 's/^AUDIO: ([0-9]+) packets in, ([0-9]+) back.*/\1 packets out, \2 back/' <<< "$streaming")
-    echo "Ferrolux: connected to \"Halvorin\", streaming ($packets)"
+    level=$(fresh_level) || level=
+    if [ -z "$level" ]; then
+        echo "Ferrolux: connected to \"Halvorin\", packets came back ($packets) but the program reported no level (logs in ${logs#"$root"/})"
+        silent=yes
+    elif is_silence "$level"; then
+        echo "Ferrolux: connected to \"Halvorin\", silence came back ($packets, level $level dBFS RMS$(audio_pauses))"
+        silent=yes
+    else
+        echo "Ferrolux: connected to \"Halvorin\", streaming ($packets, level $level dBFS RMS)"
+    fi
 else
-    echo "Ferrolux: connected to \"Halvorin\", not streaming yet ($failed_step; logs in ${logs#"$root"/})"
+    echo "Ferrolux: connected to \"Halvorin\", not streaming ($failed_step; logs in ${logs#"$root"/})"
 fi
 
 if [ -n "$timed" ]; then
     sleep "$seconds"
+    # Still playing at the end: the level of the last whole second.
+    if [ -n "$streaming" ] && [ -z "$silent" ]; then
+        level=$(fresh_level) || level=
+        if [ -n "$level" ] && ! is_silence "$level"; then
+            echo "Ferrolux: still streaming after $seconds s (level $level dBFS RMS)"
+        else
+            echo "Ferrolux: silence after $seconds s (level ${level:-unknown} dBFS RMS$(audio_pauses))"
+            silent=yes
+        fi
+    fi
     if import -window root "$demo/ferrolux.png" 2> "$logs/import.log"; then
         echo "screenshot: ${demo#"$root"/}/ferrolux.png"
     else
@@ -261,6 +365,6 @@ code=$?
 stop_all
 echo "Ferrolux closed (exit $code); stand-ins stopped"
 
-# A demo that never streamed has failed even when the program ended well.
-[ -z "$streaming" ] && [ "$code" -eq 0 ] && code=1
+# A demo that never streamed, or got silence back, has failed even when the program ended well.
+{ [ -z "$streaming" ] || [ -n "$silent" ]; } && [ "$code" -eq 0 ] && code=1
 exit "$code"

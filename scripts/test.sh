@@ -14,9 +14,9 @@ export FERROLUX_USER_DATA_DIR="$scratch/user" FERROLUX_COMMON_DATA_DIR="$scratch
 mkdir -p "$FERROLUX_USER_DATA_DIR" "$FERROLUX_COMMON_DATA_DIR" "$FERROLUX_DESKTOP_DIR" \
          "$FERROLUX_DOWNLOAD_DIR" "$FERROLUX_HOME_DIR"
 jobs=${JOBS:-$(nproc)}
-# A test that fails is run once more before it counts as failed: a few end-to-end tests pace
-# real audio against real sockets, and a machine busy with other work can starve them once.
-run_ctest="ctest --output-on-failure --timeout 600 -j $jobs --repeat until-pass:2"
+# A test passes the first time or it fails: no second try. The few tests that pace real audio
+# against real sockets run alone (RUN_SERIAL) with the margins their real-time nature needs.
+run_ctest="ctest --output-on-failure --timeout 600 -j $jobs"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" sh -c \
         "openbox >/dev/null 2>&1 & wm=\$!; sleep 1; $run_ctest; rc=\$?; kill \$wm 2>/dev/null; exit \$rc"

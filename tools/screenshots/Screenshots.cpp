@@ -11,6 +11,7 @@
 #include "StandinServer.h"
 #include "StandinWebsite.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -25,6 +26,28 @@ namespace
     {
         if (! ok)
             fail (step);
+    }
+
+    /** Fails when a label, text box, button or list box shows one of the machine's own paths. */
+    void requireNoMachinePaths (juce::Component& c, const juce::StringArray& paths, const juce::String& tab)
+    {
+        juce::String text;
+
+        if (auto* label = dynamic_cast<juce::Label*> (&c))
+            text = label->getText();
+        else if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
+            text = editor->getText();
+        else if (auto* button = dynamic_cast<juce::Button*> (&c))
+            text = button->getButtonText();
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+            text = box->getText();
+
+        for (const auto& path : paths)
+            require (path.isEmpty() || ! text.contains (path),
+                     tab + ": \"" + text + "\" shows this machine's path " + path);
+
+        for (auto* child : c.getChildren())
+            requireNoMachinePaths (*child, paths, tab);
     }
 
     void writePng (juce::Component& c, const juce::File& file)
@@ -45,6 +68,24 @@ namespace
         const auto work = scratch.getFile();
         require (work.createDirectory(), "cannot create a scratch folder");
 
+        // The published images show the account's folders below "~", never this machine's own
+        // paths. HOME is a scratch folder while they are painted, so that "~" keeps whatever the
+        // session might write there out of the real home.
+        juce::StringArray machinePaths { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(),
+                                         juce::File::getCurrentWorkingDirectory().getFullPathName(),
+                                         work.getFullPathName() };
+
+        for (auto* name : { "FERROLUX_USER_DATA_DIR", "FERROLUX_COMMON_DATA_DIR", "FERROLUX_DESKTOP_DIR",
+                            "FERROLUX_DOWNLOAD_DIR", "FERROLUX_HOME_DIR" })
+            machinePaths.add (juce::SystemStats::getEnvironmentVariable (name, {}));
+
+        machinePaths.removeEmptyStrings();
+        machinePaths.removeString ("/");
+        const auto home = work.getChildFile ("home");
+        require (home.getChildFile ("Downloads").createDirectory() && home.getChildFile ("Desktop").createDirectory(),
+                 "cannot create the scratch home");
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
         StandinWebsite website { "tester:secret" };
         StandinServer server;
         StandinFileStore store { [&server] (std::shared_ptr<ClientAudio::msg_base> m) { server.send (*m); } };
@@ -55,6 +96,9 @@ namespace
         auto& session = processor->getSession();
         session.getUserSettings().setValue ("showWizard", "no");
         session.getUserSettings().setValue ("showReferralSurvey", "no");
+        session.getUserSettings().setValue ("recorderWavDir", "~/Downloads");
+        session.getUserSettings().setValue ("sourceWavDir", "~");
+        session.getUserSettings().setValue ("logFileName", "~/Desktop/Halvorin.txt");
 
         auto editor = std::make_unique<MainEditor> (*processor, session);
         editor->setSize (MainEditor::editorWidth, MainEditor::editorHeight);
@@ -82,6 +126,7 @@ namespace
         {
             editor->tabs.setCurrentTabIndex (i);
             sessiontest::pumpUntil ([&] { return false; }, 600);
+            requireNoMachinePaths (*editor, machinePaths, names[i]);
             writePng (*editor, folder.getChildFile (juce::String (names[i]) + ".png"));
         }
 

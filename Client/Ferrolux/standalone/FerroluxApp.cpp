@@ -1,14 +1,52 @@
 #include "standalone/FerroluxApp.h"
 
+#include "infra/Paths.h"
+
 namespace juce
 {
+
+namespace
+{
+    /** An older settings file larger than this is not taken over. */
+    constexpr int64 maxAdoptedSettingsBytes = 32 * 1024 * 1024;
+
+    /** Where versions before this one kept the settings: JUCE's default for an application named
+        "app" with no folder (~/.app/app.settings on Linux). */
+    File oldSettingsFile()
+    {
+        PropertiesFile::Options old;
+        old.applicationName = "app";
+        old.filenameSuffix = ".settings";
+        old.osxLibrarySubFolder = "Application Support/Halvorin/Ferrolux";
+        return old.getDefaultFile();
+    }
+
+    /** A user's first start of this version takes over the settings an older version left in
+        the old place. Only for the default data folder: a moved one (tests, the demo) is a profile
+        of its own and starts clean. The old file stays where it is. */
+    void adoptOldSettingsFile (const File& settingsFile)
+    {
+        const auto defaultFolder = File::getSpecialLocation (File::userApplicationDataDirectory)
+                                       .getChildFile (Paths::supportSubPath);
+
+        if (settingsFile.exists() || settingsFile.getParentDirectory() != defaultFolder)
+            return;
+
+        const auto old = oldSettingsFile();
+
+        if (old.existsAsFile() && old.getSize() <= maxAdoptedSettingsBytes && defaultFolder.createDirectory())
+            old.copyFileTo (settingsFile);
+    }
+}
 
 PropertiesFile::Options FerroluxApp::settingsOptions()
 {
     PropertiesFile::Options options;
-    options.applicationName = "app";
+    options.applicationName = "Ferrolux";
     options.filenameSuffix = ".settings";
-    options.folderName = "";
+    // An absolute folder name is taken as it is on every platform: the file lies in the
+    // program's own data folder, beside user.xml, wherever FERROLUX_USER_DATA_DIR moves it.
+    options.folderName = Paths::userSupportDir().getFullPathName();
     options.osxLibrarySubFolder = "Application Support/Halvorin/Ferrolux";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
@@ -30,11 +68,14 @@ Array<FerroluxPluginHolder::PluginInOuts> FerroluxApp::channelConfigurations()
 FerroluxApp::FerroluxApp()
     : appName ("Ferrolux")
 {
-    appProperties.setStorageParameters (settingsOptions());
+    const auto options = settingsOptions();
+    adoptOldSettingsFile (options.getDefaultFile());
+    appProperties.setStorageParameters (options);
 }
 
 FerroluxApp::~FerroluxApp()
 {
+    demoReport = nullptr;
     mainWindow = nullptr;
     appProperties.closeFiles();
 }
@@ -47,13 +88,18 @@ FerroluxWindow* FerroluxApp::createWindow()
 
 void FerroluxApp::initialise (const String&)
 {
+    demoReport = nullptr;
     mainWindow = nullptr;
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
+
+    if (const auto report = SystemStats::getEnvironmentVariable ("FERROLUX_DEMO_REPORT", {}).trim(); report.isNotEmpty())
+        demoReport = std::make_unique<DemoReport> (*mainWindow, File::getCurrentWorkingDirectory().getChildFile (report));
 }
 
 void FerroluxApp::shutdown()
 {
+    demoReport = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 }

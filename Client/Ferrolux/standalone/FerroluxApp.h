@@ -1,12 +1,14 @@
 #pragma once
 
+#include "standalone/DemoReport.h"
 #include "standalone/FerroluxWindow.h"
 
 namespace juce
 {
 
 /** The standalone program's application object: the per-user settings file
-    (~/.app/app.settings on Linux) and the one main window. Message thread. */
+    (Ferrolux.settings in the program's data folder, Paths::userSupportDir) and the one main
+    window. Message thread. */
 class FerroluxApp : public JUCEApplication
 {
 public:
@@ -36,6 +38,8 @@ protected:
     ApplicationProperties appProperties;
     std::unique_ptr<FerroluxWindow> mainWindow;
     String appName;
+    /** Made by initialise when FERROLUX_DEMO_REPORT names a file (the demo script's seam). */
+    std::unique_ptr<DemoReport> demoReport;
 
     /** The channel configurations the window hands to the holder: {2, 2}, {1, 1}, {1, 2}. */
     static Array<FerroluxPluginHolder::PluginInOuts> channelConfigurations();

@@ -227,6 +227,15 @@ void FerroluxPluginHolder::audioDeviceIOCallbackWithContext (const float* const*
     }
 
     player.audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+
+    if (auto* tap = outputTap.load (std::memory_order_acquire))
+        tap->outputBlock (outputs, numOutputs, numSamples);
+}
+
+void FerroluxPluginHolder::setOutputTap (OutputTap* tap)
+{
+    const ScopedLock sl (deviceManager.getAudioCallbackLock());
+    outputTap.store (tap, std::memory_order_release);
 }
 
 void FerroluxPluginHolder::audioDeviceAboutToStart (AudioIODevice* device)

@@ -55,6 +55,17 @@ public:
         that form, declares more bytes than it holds or decodes to nothing. */
     static bool decodeFilterState (const String& text, MemoryBlock& result);
 
+    /** Sees every block the program plays, after the processor. Audio thread: real-time safe. */
+    struct OutputTap
+    {
+        virtual ~OutputTap() = default;
+        virtual void outputBlock (const float* const* outputs, int numOutputs, int numSamples) noexcept = 0;
+    };
+
+    /** Sets the tap (nullptr removes it) under the device manager's callback lock, so that once
+        this returns the audio thread no longer uses the one before. Message thread. */
+    void setOutputTap (OutputTap* tap);
+
     Value& getMuteInputValue() noexcept { return shouldMuteInput; }
     bool getProcessorHasPotentialFeedbackLoop() const noexcept { return processorHasPotentialFeedbackLoop; }
 
@@ -113,6 +124,7 @@ public:
 
 private:
     Component::SafePointer<DialogWindow> settingsDialog;
+    std::atomic<OutputTap*> outputTap { nullptr };
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
                                            float* const* outputs, int numOutputs, int numSamples,

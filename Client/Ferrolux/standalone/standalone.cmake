@@ -5,6 +5,7 @@ set(standalone_dir ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(ferrolux_shared PRIVATE
     ${standalone_dir}/AudioDeviceSettingsPanel.cpp
+    ${standalone_dir}/DemoReport.cpp
     ${standalone_dir}/DeviceSelectorComponent.cpp
     ${standalone_dir}/FerroluxPluginHolder.cpp
     ${standalone_dir}/FerroluxWindow.cpp
@@ -16,7 +17,10 @@ add_executable(standalone_tests ${standalone_test_sources}
 target_link_libraries(standalone_tests PRIVATE ferrolux_test_support ferrolux_test_main ferrolux_warnings)
 target_compile_definitions(standalone_tests PRIVATE
     FERROLUX_TEST_ARTEFACT_DIR="${CMAKE_BINARY_DIR}/test-artefacts")
-gtest_discover_tests(standalone_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(standalone_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-DemoReport.*")
+# The demo report's test moves the real pointer and clicks: another test's window opening over
+# its own would take the click, so it has the display to itself.
+gtest_discover_tests(standalone_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "DemoReport.*" PROPERTIES RUN_SERIAL TRUE)
 
 # The real program end to end: a private JACK server on the dummy backend, a temporary home,
 # the window driven by xdotool and closed by the window manager.

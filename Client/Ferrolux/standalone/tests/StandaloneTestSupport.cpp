@@ -32,7 +32,7 @@ bool haveWindowManager()
 
 namespace
 {
-    const char* const homeVariables[] = { "HOME", "FERROLUX_USER_DATA_DIR", "FERROLUX_COMMON_DATA_DIR" };
+    const char* const homeVariables[] = { "HOME", "XDG_CONFIG_HOME", "FERROLUX_USER_DATA_DIR", "FERROLUX_COMMON_DATA_DIR" };
 }
 
 ScopedTestHome::ScopedTestHome()
@@ -44,6 +44,7 @@ ScopedTestHome::ScopedTestHome()
         saved.set (name, juce::SystemStats::getEnvironmentVariable (name, {}));
 
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("FERROLUX_USER_DATA_DIR", home.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
     setenv ("FERROLUX_COMMON_DATA_DIR", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
     home.getChildFile ("user").createDirectory();

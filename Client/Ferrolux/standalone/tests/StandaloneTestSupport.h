@@ -12,7 +12,8 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
 /** True with a display and a window manager that answers (real windows need both). */
 bool haveWindowManager();
 
-/** A temporary home for one test: HOME and the processor's folders point into it while it lives. */
+/** A temporary home for one test: HOME, XDG_CONFIG_HOME and the processor's folders point into
+    it while it lives. */
 class ScopedTestHome
 {
 public:
@@ -20,8 +21,8 @@ public:
     ~ScopedTestHome();
 
     juce::File getHome() const { return folder.getFile(); }
-    /** Where the program keeps its settings on Linux: ~/.app/app.settings. */
-    juce::File getSettingsFile() const { return getHome().getChildFile (".app/app.settings"); }
+    /** Where the program keeps its settings: in its data folder (FERROLUX_USER_DATA_DIR). */
+    juce::File getSettingsFile() const { return getHome().getChildFile ("user/Ferrolux.settings"); }
 
 private:
     juce::TemporaryFile folder;

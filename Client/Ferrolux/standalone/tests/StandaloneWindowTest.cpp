@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 /*  The application object and its window on the test display, with fake devices and a
-    temporary home: where the window opens, what a quit leaves in ~/.app/app.settings, how the
+    temporary home: where the window opens, what a quit leaves in the settings file, how the
     window follows its editor, and the two ways of quitting with the output-device dialog open.
 */
 
@@ -103,6 +103,7 @@ TEST (StandaloneWindow, firstStartIsCentredAndAQuitStoresWhatTheNextStartRestore
     }
 
     ASSERT_TRUE (home.getSettingsFile().existsAsFile());
+    EXPECT_FALSE (home.getHome().getChildFile (".app").exists()) << "nothing outside the program's data folder";
     const auto file = readSettings (home);
     EXPECT_EQ (file->getIntValue ("windowX"), storedPosition.x);
     EXPECT_EQ (file->getIntValue ("windowY"), storedPosition.y);
@@ -222,4 +223,35 @@ TEST (StandaloneWindow, closingWithTheDialogOpenLeavesNoDialogAndNoCallsBehind)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (probe->callsAfterTypeGone.load(), 0);
     EXPECT_TRUE (probe->typeGone.load());
+}
+
+TEST (StandaloneWindow, anOlderVersionsSettingsAreTakenOverOnlyByTheDefaultDataFolder)
+{
+    ScopedTestHome home;
+    const auto old = home.getHome().getChildFile (".app/app.settings");
+    {
+        juce::PropertiesFile oldFile (old, juce::FerroluxApp::settingsOptions());
+        oldFile.setValue ("windowX", 123);
+        ASSERT_TRUE (oldFile.save());
+    }
+
+    // A moved data folder (the tests, the demo) is a profile of its own and starts clean.
+    {
+        juce::FerroluxApp app;
+        EXPECT_FALSE (app.getProperties().getUserSettings()->containsKey ("windowX"));
+    }
+
+    // The default one takes the old settings over on its first start and leaves the old file.
+    const auto savedOverride = juce::SystemStats::getEnvironmentVariable ("FERROLUX_USER_DATA_DIR", {});
+    unsetenv ("FERROLUX_USER_DATA_DIR");
+    {
+        juce::FerroluxApp app;
+        auto* settings = app.getProperties().getUserSettings();
+        EXPECT_EQ (settings->getFile().getFullPathName(),
+                   home.getHome().getChildFile (".config/Application Support/Halvorin/Ferrolux/Ferrolux.settings").getFullPathName());
+        EXPECT_EQ (settings->getIntValue ("windowX"), 123);
+        EXPECT_TRUE (settings->getFile().existsAsFile());
+    }
+    setenv ("FERROLUX_USER_DATA_DIR", savedOverride.toRawUTF8(), 1);
+    EXPECT_TRUE (old.existsAsFile());
 }

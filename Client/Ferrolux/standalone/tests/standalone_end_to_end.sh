@@ -30,7 +30,7 @@ printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<UserSettings showWizard
     > "$FERROLUX_USER_DATA_DIR/user.xml"
 # A server of our own, so that tests running side by side never share one.
 export JACK_DEFAULT_SERVER="ferrolux-e2e-$$"
-settings="$HOME/.app/app.settings"
+settings="$FERROLUX_USER_DATA_DIR/Ferrolux.settings"
 
 jackd --no-realtime -d dummy -r 48000 -p 512 >"$scratch/jackd.log" 2>&1 &
 jack_pid=$!
@@ -96,6 +96,7 @@ xdotool mouseup 1
 #---- the window manager's close request with the dialog open ends the program cleanly
 close_program 1
 [ -f "$settings" ] || fail "no settings file at $settings"
+[ -e "$HOME/.app" ] && fail "the program wrote $HOME/.app, outside its data folder"
 for key in windowX windowY filterState shouldMuteInput; do
     [ -n "$(setting "$key")" ] || fail "\"$key\" missing from the settings"
 done
