@@ -140,8 +140,8 @@ else
     export JACK_DEFAULT_SERVER="ferrolux-demo-$$"
     # Long periods: a non-realtime server on a busy machine is late now and then, and the
     # program pauses the stream (and stops the server's playback) when no block has come for
-    # three block lengths; 4096 frames make that 256 ms.
-    jackd --no-realtime -d dummy -r 48000 -p 4096 > "$logs/jack.log" 2>&1 &
+    # three block lengths; 8192 frames (the most JACK takes) make that 512 ms.
+    jackd --no-realtime -d dummy -r 48000 -p 8192 > "$logs/jack.log" 2>&1 &
     pids+=($!)
 
     for ((i = 0; i < 100; i++)); do

@@ -497,29 +497,39 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
     const auto format = UserSettings::formatForId (1);
     std::map<int, std::vector<float>> decoded;
     std::map<int, std::unique_ptr<FlacChannelDecoder>> decoders;
-    ASSERT_TRUE (f.waitFor ([&] { return f.server.messages (ClientAudio::msg_base::AUDIO).size() > 40; }));
-    juce::Thread::sleep (200);
-
-    for (auto& r : f.server.messages (ClientAudio::msg_base::AUDIO))
+    size_t messagesDecoded = 0;
+    const auto decodeArrived = [&]
     {
-        const auto chan = r.msg.audio().chan();
-        auto& decoder = decoders[chan];
+        const auto arrived = f.server.messages (ClientAudio::msg_base::AUDIO);
 
-        if (decoder == nullptr)
+        for (; messagesDecoded < arrived.size(); ++messagesDecoded)
         {
-            decoder = std::make_unique<FlacChannelDecoder>();
-            decoder->start (format);
+            const auto& r = arrived[messagesDecoded];
+            const auto chan = r.msg.audio().chan();
+            auto& decoder = decoders[chan];
+
+            if (decoder == nullptr)
+            {
+                decoder = std::make_unique<FlacChannelDecoder>();
+                decoder->start (format);
+            }
+
+            std::vector<float> out (16384);
+            const auto& data = r.msg.audio().data();
+            const auto got = decoder->decode (reinterpret_cast<const uint8_t*> (data.data()), data.size(), out.data(), (int) out.size());
+            decoded[chan].insert (decoded[chan].end(), out.begin(), out.begin() + std::max (0, got));
         }
 
-        std::vector<float> out (16384);
-        const auto& data = r.msg.audio().data();
-        const auto got = decoder->decode (reinterpret_cast<const uint8_t*> (data.data()), data.size(), out.data(), (int) out.size());
-        decoded[chan].insert (decoded[chan].end(), out.begin(), out.begin() + std::max (0, got));
-    }
+        return std::min (decoded[0].size(), decoded[1].size());
+    };
 
+    // Waited for by the samples that arrived, not by the messages: how many frames one AUDIO
+    // message carries depends on when the sending thread gets to run.
+    const auto needed = (size_t) 44100 * 120 * n / 48000 / 2;
+    ASSERT_TRUE (f.waitFor ([&] { return decodeArrived() > needed; })) << decodeArrived() << " samples of " << needed;
+    juce::Thread::sleep (200);
+    const auto common = decodeArrived();
     ASSERT_EQ (decoded.count (2), 0u);   // only routed channels are sent
-    const auto common = std::min (decoded[0].size(), decoded[1].size());
-    ASSERT_GT (common, (size_t) 44100 * 120 * n / 48000 / 2);
 
     // After the shift was taken (block 10) both channels carry the same timeline samples.
     const auto from = (size_t) (44100.0 * 14 * n / 48000.0);

@@ -123,5 +123,9 @@ target_link_libraries(panel_tests PRIVATE ferrolux_test_support ferrolux_imageli
 target_compile_definitions(panel_tests PRIVATE
     FERROLUX_TEST_IMAGESET_DIR="${CMAKE_BINARY_DIR}/imageset"
     FERROLUX_TEST_ARTEFACT_DIR="${CMAKE_BINARY_DIR}/test-artefacts")
-gtest_discover_tests(panel_tests DISCOVERY_TIMEOUT 60
+gtest_discover_tests(panel_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PanelWindow.*"
     PROPERTIES ENVIRONMENT "FERROLUX_COMMON_DATA_DIR=${CMAKE_BINARY_DIR}/imageset")
+# The window tests drive the real pointer: another test's window opening over the panel would
+# take the drag, so they have the display to themselves.
+gtest_discover_tests(panel_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "PanelWindow.*"
+    PROPERTIES ENVIRONMENT "FERROLUX_COMMON_DATA_DIR=${CMAKE_BINARY_DIR}/imageset" RUN_SERIAL TRUE)

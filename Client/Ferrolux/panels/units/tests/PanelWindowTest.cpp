@@ -21,7 +21,8 @@ namespace
         return {};
     }
 
-    /** Runs one xdotool command to its end, then lets the window take the events. */
+    /** Runs one xdotool command to its end, then lets the window take the events (with room
+        for a busy machine: the pointer's events reach the window after the command ends). */
     bool xdotool (const juce::File& tool, const juce::StringArray& args)
     {
         juce::ChildProcess process;
@@ -31,7 +32,7 @@ namespace
         if (! process.start (command) || ! process.waitForProcessToFinish (5000))
             return false;
 
-        pumpMessages (150);
+        pumpMessages (400);
         return process.getExitCode() == 0;
     }
 
