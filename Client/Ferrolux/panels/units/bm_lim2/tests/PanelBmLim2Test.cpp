@@ -111,7 +111,9 @@ TEST (BmLevelMeterModel, startUpFedSilenceFallsFromAboutMinusTwo)
 
 TEST (BmLevelMeterModel, fullScaleShowsAFullBarAndThePeakAtTheTopAtOnce)
 {
-    for (const auto& [level, text] : { std::pair { 0.0f, "0.0" }, std::pair { 1.2f, "1.2" } })
+    // An absurd level from the unit reads as the read-out's ceiling, not as forty digits.
+    for (const auto& [level, text] : { std::pair { 0.0f, "0.0" }, std::pair { 1.2f, "1.2" }, std::pair { 24.0f, "24.0" },
+                                       std::pair { 1.0e38f, "24.0" }, std::pair { std::numeric_limits<float>::max(), "24.0" } })
     {
         auto m = levelModel();
         m.setLevel (level, 0.0f);
