@@ -68,7 +68,8 @@ TEST (PanelSpacing, theseControlsDrawOverNoNeighbour)
             EXPECT_FALSE (area.intersects (drawnArea (*other))) << "overlaps " << other->getBounds().toString();
         }
 
-        shots.emplace_back (c.unitKey, renderComponent (*panel));
+        if (shots.empty() || shots.back().first != c.unitKey)
+            shots.emplace_back (c.unitKey, renderComponent (*panel));
     }
 
     saveContactSheet (shots, "panel-spacing.png");
