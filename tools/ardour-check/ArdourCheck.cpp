@@ -17,6 +17,7 @@
 #include "StandinServer.h"
 #include "StandinWebsite.h"
 
+#include "catalogue/CatalogueParameters.h"
 #include "infra/SecretStore.h"
 
 #include <cmath>
@@ -107,7 +108,7 @@ namespace
 
         for (int i = 0; i < std::min (automatableParameters, parameters.size()) && found.size() < 2; ++i)
         {
-            auto* p = dynamic_cast<juce::AudioParameterFloat*> (parameters[i]);
+            auto* p = dynamic_cast<CatalogueFloatParameter*> (parameters[i]);
 
             if (p == nullptr || p->range.end <= p->range.start)
                 continue;

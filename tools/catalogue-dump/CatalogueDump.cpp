@@ -1,5 +1,7 @@
 #include "CatalogueDump.h"
 
+#include "catalogue/CatalogueParameters.h"
+
 #include <charconv>
 #include <unordered_map>
 
@@ -76,8 +78,8 @@ std::string makeCatalogueDump (const juce::AudioProcessor& processor, const Cata
         out += '\t';
 
         const auto& range = ranged->getNormalisableRange();
-        const auto* asInt = dynamic_cast<const juce::AudioParameterInt*> (ranged);
-        const auto* asFloat = dynamic_cast<const juce::AudioParameterFloat*> (ranged);
+        const auto* asInt = dynamic_cast<const CatalogueIntParameter*> (ranged);
+        const auto* asFloat = dynamic_cast<const CatalogueFloatParameter*> (ranged);
 
         out += asInt != nullptr ? "int" : (asFloat != nullptr ? "float" : "other");
         out += '\t';

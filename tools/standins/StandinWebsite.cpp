@@ -173,6 +173,10 @@ struct StandinWebsite::Impl
 
             owner.record (request);
 
+            // The pages the plug-in's help and shop buttons open, below the same base address.
+            if (request.method == "GET" && request.path.startsWith ("units/"))
+                return reply (200, "<html><body><p>A page of the stand-in website.</p></body></html>", "text/html");
+
             if (request.method != "POST")
                 return reply (405, "{}");
 

@@ -12,8 +12,9 @@
     tests or behind the standin-website program.
 
     Answers POST "wp-json/xqj/v1/user", "wp-json/xqj/v1/add" and "wp-json/xqj/v1/servers"
-    with form-encoded bodies (at most 64 KiB, else 413). Unknown paths get 404, other methods
-    405. The Authorization header must be "Basic " + base64 of the credential given to the
+    with form-encoded bodies (at most 64 KiB, else 413), and GET of any page below "units/"
+    (the pages the plug-in's help and shop buttons open) with a small HTML page. Unknown
+    paths get 404, other methods 405. The Authorization header must be "Basic " + base64 of the credential given to the
     stand-in, else 401 {"error":"unauthorized"}. Every request is recorded.
 
     Each endpoint's reply can be scripted: the normal fixture, another JSON body, HTTP 500,

@@ -1,5 +1,6 @@
 #include "catalogue/AudioParameter.h"
 #include "catalogue/AudioParameterTable.h"
+#include "catalogue/CatalogueParameters.h"
 
 #include <stdexcept>
 
@@ -20,18 +21,17 @@ namespace
         const juce::ParameterID id { name.replaceCharacter (' ', '_'), CatalogueTable::parameterVersionHint };
 
         if (row.kind == CatalogueTable::Kind::intParam)
-            return std::make_unique<juce::AudioParameterInt> (id, name,
-                                                              (int) row.minimum,
-                                                              (int) row.maximum,
-                                                              (int) row.defaultValue);
-
-        if (row.step > 0.0f)
-            return std::make_unique<juce::AudioParameterFloat> (id, name,
-                                                                juce::NormalisableRange<float> (row.minimum, row.maximum, row.step),
-                                                                row.defaultValue);
+            return std::make_unique<CatalogueIntParameter> (id, name,
+                                                            (int) row.minimum,
+                                                            (int) row.maximum,
+                                                            (int) row.defaultValue,
+                                                            CatalogueTable::highestStepOf (row.displayName));
 
         // The plain form gives the range a step of 0.01, whatever its width.
-        return std::make_unique<juce::AudioParameterFloat> (id, name, row.minimum, row.maximum, row.defaultValue);
+        const auto step = row.step > 0.0f ? row.step : 0.01f;
+        return std::make_unique<CatalogueFloatParameter> (id, name,
+                                                          juce::NormalisableRange<float> (row.minimum, row.maximum, step),
+                                                          row.defaultValue);
     }
 }
 

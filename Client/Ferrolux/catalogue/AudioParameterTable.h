@@ -47,6 +47,31 @@ namespace CatalogueTable
         "FR_LOOP", "LYNX_LOOP", "MY_ADDA", "PAC_MICRO", "WAVES_L2"
     };
 
+    /** Integer controls whose unit knows one step more than the row's range: the knob and
+        the unit's program data reach it, the host's range (fixed by saved automation) does
+        not. The parameter remembers that step while it stands at its maximum. */
+    struct StepAboveRange
+    {
+        std::string_view displayName;
+        int highestStep;
+    };
+
+    inline constexpr std::array<StepAboveRange, 2> stepsAboveRange { {
+        { "BRIC_M7_1: Modulation", 11 },   // "High"
+        { "BRIC_M7_1: Reverb Time", 136 }, // 30.00 s
+    } };
+
+    /** The highest step of a row's control: its entry above, or 0 when it has none (the
+        range's maximum then is the highest). */
+    constexpr int highestStepOf (std::string_view displayName) noexcept
+    {
+        for (const auto& s : stepsAboveRange)
+            if (s.displayName == displayName)
+                return s.highestStep;
+
+        return 0;
+    }
+
     /** The version hint every catalogue parameter carries (8.3.7). */
     inline constexpr int parameterVersionHint = 0x080307;
 }

@@ -3,7 +3,9 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AudioParameter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioParameter.h
     ${CMAKE_CURRENT_LIST_DIR}/AudioParameterTable.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AudioParameterTable.h)
+    ${CMAKE_CURRENT_LIST_DIR}/AudioParameterTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogueParameters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogueParameters.h)
 
 add_executable(catalogue_tests ${CMAKE_CURRENT_LIST_DIR}/tests/CatalogueTest.cpp)
 # catalogue_dump (tools/catalogue-dump) gives the tests the same listing the tool prints.

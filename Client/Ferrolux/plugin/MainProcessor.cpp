@@ -1,5 +1,6 @@
 #include "plugin/MainProcessor.h"
 
+#include "catalogue/CatalogueParameters.h"
 #include "infra/SafeNames.h"
 
 namespace
@@ -32,6 +33,46 @@ namespace
             return {};
 
         return juce::String::fromUTF8 (text, textBytes);
+    }
+
+    /** A number of a stored state, read as text whatever the property holds: JUCE's own
+        reader overflows on a long exponent, readDouble gives what the number means. */
+    double storedNumber (const juce::var& property)
+    {
+        return readDouble (property.toString());
+    }
+
+    int storedInt (const juce::var& property)
+    {
+        return toIntSat (storedNumber (property));
+    }
+
+    /** Puts every number the restore reads into the stored tree as a number, so no one
+        parses its text again: each parameter's value held to its range (a non-finite one
+        becomes the parameter's default) and the routing's indices. */
+    void readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree)
+    {
+        for (auto child : stored)
+        {
+            if (! child.hasType ("PARAM") || ! child.hasProperty ("value"))
+                continue;
+
+            auto* parameter = tree.getParameter (child.getProperty ("id").toString());
+
+            if (parameter == nullptr)
+                continue;
+
+            const auto& range = parameter->getNormalisableRange();
+            const auto v = storedNumber (child.getProperty ("value"));
+            const auto value = std::isfinite (v) ? juce::jlimit ((double) range.start, (double) range.end, v)
+                                                 : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+            child.setProperty ("value", value, nullptr);
+        }
+
+        for (auto route : stored.getChildWithName ("settings").getChildWithName ("qlRouting"))
+            for (auto* name : { "type", "dawIdx", "qlChanIdx" })
+                if (route.hasProperty (name))
+                    route.setProperty (name, storedInt (route.getProperty (name)), nullptr);
     }
 }
 
@@ -136,6 +177,12 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
     settings.setProperty ("connected", session.getConnectionState() == 2, nullptr);
     settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
 
+    // A step above a parameter's range travels beside its value (hosts see only the value).
+    for (auto param : state)
+        if (auto* p = dynamic_cast<CatalogueIntParameter*> (apvts.getParameter (param.getProperty ("id").toString()));
+            p != nullptr && p->getStep() > p->get())
+            param.setProperty ("step", p->getStep(), nullptr);
+
     // The track-source routing travels with the state.
     settings.removeChild (settings.getChildWithName ("qlRouting"), nullptr);
     settings.appendChild (session.getAudioSourceMgr()->saveRouting(), nullptr);
@@ -163,8 +210,10 @@ void MainProcessor::restoreState (juce::ValueTree stored)
     const auto storedSettings = stored.getChildWithName ("settings");
 
     if (! storedSettings.isValid() || ! storedSettings.hasProperty ("version")
-        || (int) storedSettings.getProperty ("version") <= SessionConst::oldestAcceptedStateVersion)
+        || storedInt (storedSettings.getProperty ("version")) <= SessionConst::oldestAcceptedStateVersion)
         return;
+
+    readStateNumbers (stored, apvts);
 
     // The live rack object stays: its listeners (the session, the equipment tab) remain attached.
     auto liveRack = apvts.state.getChildWithName ("rack");
@@ -184,5 +233,22 @@ void MainProcessor::restoreState (juce::ValueTree stored)
     }
 
     apvts.replaceState (stored);
+    restoreStepsAboveRange (stored);
     session.getAudioSourceMgr()->restoreRouting (storedSettings.getChildWithName ("qlRouting"));
+}
+
+void MainProcessor::restoreStepsAboveRange (const juce::ValueTree& stored)
+{
+    for (auto* parameter : getParameters())
+    {
+        auto* p = dynamic_cast<CatalogueIntParameter*> (parameter);
+
+        if (p == nullptr || p->getHighestStep() <= (int) p->range.end)
+            continue;
+
+        // The step counts only while the value stands at the maximum it goes with.
+        const auto param = stored.getChildWithProperty ("id", p->getParameterID());
+        const auto step = param.hasProperty ("step") && p->get() == (int) p->range.end ? storedInt (param.getProperty ("step")) : p->get();
+        p->setStep (juce::jmax (step, p->get()));
+    }
 }

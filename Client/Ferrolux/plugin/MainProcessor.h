@@ -65,5 +65,9 @@ private:
 
     void timerCallback() override;
 
+    /** After a restore: a parameter that knows a step above its range takes the one the
+        state holds beside its maximum ("step"), or none. */
+    void restoreStepsAboveRange (const juce::ValueTree& stored);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)
 };

@@ -263,6 +263,9 @@ public:
     /** The local track-source server; never null while the session lives. */
     AudioSourceMgr* getAudioSourceMgr() noexcept { return sourceMgr.get(); }
     RackPresets& getRackPresets() noexcept { return presets; }
+    /** The website's base address this session was configured with (empty when none); the
+        pages the panels' help and shop buttons open lie below it. Any thread. */
+    juce::URL getWebsiteBase() const { return website->getConfig().base; }
     TimestampLogger& getLogger() noexcept { return log; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
 

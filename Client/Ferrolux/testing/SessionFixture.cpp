@@ -39,7 +39,7 @@ void RecordingSink::clear()
     records.clear();
 }
 
-SessionFixture::SessionFixture()
+SessionFixture::SessionFixture (const juce::String& websiteBase)
 {
     userDir.getFile().createDirectory();
     commonDir.getFile().createDirectory();
@@ -48,6 +48,7 @@ SessionFixture::SessionFixture()
     options.userDataDir = userDir.getFile();
     options.commonDataDir = commonDir.getFile();
     options.fetchServerListAtStart = false;
+    options.websiteBase = websiteBase;
     options.sink = sink;
     processor = std::make_unique<MainProcessor> (options);
 }

@@ -12,7 +12,8 @@
     messages to a RecordingSink instead of a socket. Folders are temporary. */
 struct SessionFixture
 {
-    SessionFixture();
+    /** websiteBase: the website the session is configured with (none by default). */
+    explicit SessionFixture (const juce::String& websiteBase = {});
     ~SessionFixture();
 
     Session& session() { return processor->getSession(); }

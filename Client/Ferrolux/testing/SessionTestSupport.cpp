@@ -20,3 +20,19 @@ namespace sessiontest
         return msg;
     }
 }
+
+bool haveWindowManager()
+{
+    static const bool answer = []
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+
+        // wmctrl asks the manager itself, so only a running one answers.
+        juce::ChildProcess probe;
+        return probe.start (juce::StringArray { "wmctrl", "-m" }) && probe.waitForProcessToFinish (5000)
+               && probe.getExitCode() == 0;
+    }();
+
+    return answer;
+}

@@ -117,3 +117,7 @@ namespace sessiontest
     /** A granting CONN_RSP with the stand-in server's fixture. */
     std::shared_ptr<ClientAudio::msg_base> fixtureGrant (const std::string& serverName = "Halvorin");
 }
+
+/** True with a display and a window manager that answers: a JUCE window on a display without
+    one ends the process with an X error, so a test that needs a real window skips without. */
+bool haveWindowManager();

@@ -1,4 +1,5 @@
 #include "catalogue/AudioParameterTable.h"
+#include "catalogue/CatalogueParameters.h"
 #include "CatalogueDump.h"
 
 #include <gtest/gtest.h>
@@ -84,9 +85,9 @@ TEST_F (Catalogue, processorHoldsTheCatalogueInOrderUnderItsUnits)
         EXPECT_EQ (p->name, juce::String (CatalogueTable::rows[(size_t) i].displayName.data(),
                                           CatalogueTable::rows[(size_t) i].displayName.size()));
 
-        if (dynamic_cast<juce::AudioParameterInt*> (p) != nullptr)
+        if (dynamic_cast<CatalogueIntParameter*> (p) != nullptr)
             ++ints;
-        else if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+        else if (dynamic_cast<CatalogueFloatParameter*> (p) != nullptr)
             ++floats, steppedFloats += p->getNormalisableRange().interval != 0.01f ? 1 : 0;
     }
 
@@ -165,10 +166,10 @@ TEST_F (Catalogue, rangesAndStepsAreThoseHostsStored)
         EXPECT_EQ (range.interval, c.step);
         EXPECT_EQ (range.skew, 1.0f);
 
-        if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (&p))
+        if (auto* f = dynamic_cast<CatalogueFloatParameter*> (&p))
             EXPECT_EQ (f->get(), c.initial);
         else
-            EXPECT_EQ (dynamic_cast<juce::AudioParameterInt&> (p).get(), (int) c.initial);
+            EXPECT_EQ (dynamic_cast<CatalogueIntParameter&> (p).get(), (int) c.initial);
     }
 
     // Steps of 0.01 allow values between whole numbers.

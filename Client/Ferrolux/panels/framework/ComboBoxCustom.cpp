@@ -4,7 +4,7 @@ ComboBoxCustom::ComboBoxCustom (juce::AudioProcessorValueTreeState& tree, const 
     : paramId (parameterId)
 {
     if (auto* parameter = tree.getParameter (parameterId))
-        attachment = std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, *this, tree.undoManager);
+        attachment = std::make_unique<ComboBoxBinding> (*parameter, *this, tree.undoManager);
 }
 
 ComboBoxCustom::~ComboBoxCustom()

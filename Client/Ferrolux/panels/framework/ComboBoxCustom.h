@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/framework/ParameterBinding.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** A combo box bound to a parameter when the tree holds it: item index i stands for the
@@ -19,7 +21,7 @@ public:
 
 private:
     juce::String paramId;
-    std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
+    std::unique_ptr<ComboBoxBinding> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxCustom)
 };

@@ -1,6 +1,7 @@
 #include "panels/framework/ControlMgr.h"
 
 #include "ClientAudioIntf.pb.h"
+#include "catalogue/CatalogueParameters.h"
 #include "session/Equip.h"
 #include "infra/SafeNames.h"
 #include "session/Session.h"
@@ -173,9 +174,11 @@ void ControlMgr::loadState (juce::XmlElement* element)
         const juce::ScopedLock sl (pendingLock);
         clearPending();
     }
-    removeListeners();
 
-    auto apply = [&] (int index, double stored)
+    // Still listening: every control the load changes is marked, and so is every control its
+    // changes move in turn (a linked partner, a radio group, a panel's own rules), which the
+    // message must carry as well.
+    auto apply = [&] (int index, double stored, const juce::XmlElement* child)
     {
         auto* p = (*params)[(size_t) index];
 
@@ -186,6 +189,10 @@ void ControlMgr::loadState (juce::XmlElement* element)
         // parameter can have, never 1.5 or the infinity a huge number would become as a float.
         const auto value = (float) juce::jlimit (0.0, 1.0, stored);
         p->setValue (value);
+
+        if (child != nullptr)
+            takeStoredStep (*p, *child);
+
         p->sendValueChangedMessageToListeners (value);
         auto* entry = controls->add_controls();
         entry->set_index (index);
@@ -198,21 +205,28 @@ void ControlMgr::loadState (juce::XmlElement* element)
     {
         for (auto* child : element->getChildIterator())
         {
-            const auto index = child->getIntAttribute ("id", 0);
+            const auto index = toIntSat (readDouble (child->getStringAttribute ("id", "0")));
 
             // A stored id outside the unit's list cannot address a control: skip it.
             if (! juce::isPositiveAndBelow (index, count))
                 continue;
 
             // A stored value that is not a number reads as 0, like a missing one.
-            apply (index, finiteOr (child->getDoubleAttribute ("value", 0.0), 0.0));
+            apply (index, finiteOr (readDouble (child->getStringAttribute ("value", "0")), 0.0), child);
         }
     }
     else
     {
         for (int i = 0; i < count; ++i)
             if (auto* p = (*params)[(size_t) i])
-                apply (i, (double) p->getValue());
+                apply (i, (double) p->getValue(), nullptr);
+    }
+
+    stopTimer (0);
+    {
+        const juce::ScopedLock sl (pendingLock);
+        addLoadsSideEffects (*controls);
+        clearPending();
     }
 
     try
@@ -223,13 +237,50 @@ void ControlMgr::loadState (juce::XmlElement* element)
     {
         juce::Logger::writeToLog (" control mgr, send failed: " + sanitiseForLog (e.what()));
     }
+}
 
-    stopTimer (0);
+void ControlMgr::addLoadsSideEffects (ClientAudio::msg_controls& controls)
+{
+    // pendingLock held. Each control the load marked goes out with the value its parameter
+    // holds now: its own entry corrected where something moved it afterwards, or a new one.
+    for (size_t i = 0; i < pendingIndices.size(); ++i)
     {
-        const juce::ScopedLock sl (pendingLock);
-        clearPending();
+        auto* p = pendingIndices[i] ? (*params)[i] : nullptr;
+
+        if (p == nullptr)
+            continue;
+
+        const auto now = realValueFor (*p, p->getValue());
+        ClientAudio::msg_set_control* last = nullptr;
+
+        for (auto& entry : *controls.mutable_controls())
+            if (entry.index() == (int) i)
+                last = &entry;
+
+        if (last == nullptr)
+        {
+            last = controls.add_controls();
+            last->set_index ((int) i);
+        }
+        else if (last->value() == now)
+        {
+            continue;
+        }
+
+        last->set_value (now);
     }
-    addListeners();
+}
+
+void ControlMgr::takeStoredStep (juce::RangedAudioParameter& parameter, const juce::XmlElement& stored)
+{
+    auto* stepped = dynamic_cast<CatalogueIntParameter*> (&parameter);
+
+    if (stepped == nullptr || stepped->getHighestStep() <= (int) stepped->range.end)
+        return;
+
+    // The step above the range counts only beside the maximum it was saved with.
+    const auto step = stored.hasAttribute ("step") ? toIntSat (readDouble (stored.getStringAttribute ("step"))) : stepped->get();
+    stepped->setStep (stepped->get() == (int) stepped->range.end ? juce::jmax (step, stepped->get()) : stepped->get());
 }
 
 void ControlMgr::saveState (juce::XmlElement& parent)
@@ -244,6 +295,9 @@ void ControlMgr::saveState (juce::XmlElement& parent)
             e->setAttribute ("id", (int) i);
             e->setAttribute ("name", p->getName (100));
             e->setAttribute ("value", (double) p->getValue());
+
+            if (auto* stepped = dynamic_cast<const CatalogueIntParameter*> (p); stepped != nullptr && stepped->getStep() > stepped->get())
+                e->setAttribute ("step", stepped->getStep());
         }
     }
 }

@@ -10,6 +10,8 @@
 class Session;
 class Equip;
 
+namespace ClientAudio { class msg_controls; }
+
 /** Ties one remote unit's controls to the audio server. Every change of one of the unit's
     parameters (a widget, host automation, a preset) marks the control; 100 ms after the
     first change of a burst each marked control goes out once as SET_CONTROL with the value
@@ -38,11 +40,15 @@ public:
 
     /** Applies a stored unit state (PARAM children, whatever their tag) and sends it as one
         CONTROLS message; with no element, sends the current values again. Controls pending
-        before are dropped, and setting the values sends no SET_CONTROL. M. */
+        before are dropped, and setting the values sends no SET_CONTROL. Controls that the
+        load moves in turn (a linked partner, a radio group, a panel's own rules) go into the
+        same message, and every entry carries the value its parameter holds at the end, so
+        the unit ends as the panel shows. A partner that follows later (asynchronously) goes
+        out as SET_CONTROL after it. M. */
     virtual void loadState (juce::XmlElement* element);
 
     /** Appends one PARAM element per control: "id", "name" (at most 100 characters) and the
-        normalised "value". M. */
+        normalised "value", and "step" where a control stands on the step above its range. M. */
     virtual void saveState (juce::XmlElement& parent);
 
     /** The value the server gets for a normalised value: clamped to 0..1, converted to the
@@ -59,8 +65,8 @@ public:
 protected:
     /** Stops marking changes of the control at index (a control the panel sends by other
         means): from now on its parameter changes send nothing. A change already pending
-        still goes out. Undone only by the base loadState, which listens to every control
-        again. An index outside the list does nothing. M. */
+        still goes out. For the panel's life; a loaded state still carries the control. An
+        index outside the list does nothing. M. */
     void stopListeningTo (int index);
 
     Session* ownerSession;
@@ -71,6 +77,8 @@ private:
     void addListeners();
     void removeListeners();
     void clearPending();
+    void addLoadsSideEffects (ClientAudio::msg_controls& controls);
+    static void takeStoredStep (juce::RangedAudioParameter& parameter, const juce::XmlElement& stored);
 
     AudioParameter::ParamList* const paramsAtConstruction;
     // One flag per control, so marking a change never allocates (automation may arrive on

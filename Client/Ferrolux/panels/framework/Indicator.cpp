@@ -63,9 +63,11 @@ void Indicator::paint (juce::Graphics& g)
         g.drawImageAt (frames[(size_t) index], 0, 0);
 }
 
-void Indicator::parameterValueChanged (int, float newValue)
+void Indicator::parameterValueChanged (int, float)
 {
-    const auto frame = frameForParameter (newValue);
+    // The parameter's own value, not the one announced: a host may announce a value the
+    // parameter refused.
+    const auto frame = frameForParameter (parameter->getValue());
 
     if (currentFrame.exchange (frame) == frame)
         return;

@@ -32,7 +32,7 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterValueChanged (int parameterIndex, float announced) override;
     void parameterGestureChanged (int, bool) override {}
 
     const int meterIndex;

@@ -19,7 +19,7 @@ SliderCustom::SliderCustom (juce::AudioProcessorValueTreeState& tree,
                             int numFrames)
 {
     if (tree.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, *this);
+        attachment = std::make_unique<SliderBinding> (*tree.getParameter (parameterId), *this, tree.undoManager);
 
     frameCount = juce::jmax (1, numFrames);
     paramId = parameterId;

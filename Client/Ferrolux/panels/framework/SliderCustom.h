@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/framework/ParameterBinding.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** A knob drawn from a filmstrip: N equal frames stacked top to bottom in one image below
@@ -48,7 +50,7 @@ protected:
     int frameWidth = 0;
     int frameCount = 1;
     std::vector<juce::Image> frames;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<SliderBinding> attachment;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderCustom)

@@ -8,7 +8,7 @@ SliderTextBox::SliderTextBox (juce::AudioProcessorValueTreeState& tree, const ju
     auto* parameter = tree.getParameter (parameterId);
 
     if (parameter != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, *this);
+        attachment = std::make_unique<SliderBinding> (*parameter, *this, tree.undoManager);
 
     setTextBoxStyle (juce::Slider::TextBoxAbove, false, 80, 15);
     setSliderStyle (juce::Slider::IncDecButtons);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/framework/ParameterBinding.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** A number box with increment and decrement buttons, bound to one parameter, range and step
@@ -16,7 +18,7 @@ public:
 
 private:
     juce::String paramId;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<SliderBinding> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderTextBox)
 };

@@ -23,7 +23,7 @@ SwitchCustom::SwitchCustom (juce::AudioProcessorValueTreeState& tree, const juce
     cutHalves();
 
     if (tree.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, parameterId, *this);
+        attachment = std::make_unique<ButtonBinding> (*tree.getParameter (parameterId), *this, tree.undoManager);
 
     resendParameterValue (tree, parameterId);
 }

@@ -4,7 +4,7 @@ TextButtonCustom::TextButtonCustom (juce::AudioProcessorValueTreeState& tree, co
     : paramId (parameterId)
 {
     if (tree.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, parameterId, *this);
+        attachment = std::make_unique<ButtonBinding> (*tree.getParameter (parameterId), *this, tree.undoManager);
 
     setClickingTogglesState (true);
 }

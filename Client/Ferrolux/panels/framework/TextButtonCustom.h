@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/framework/ParameterBinding.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** A plain toggling text button bound to a parameter; text, colours and bounds are the
@@ -15,7 +17,7 @@ public:
 
 private:
     juce::String paramId;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    std::unique_ptr<ButtonBinding> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextButtonCustom)
 };

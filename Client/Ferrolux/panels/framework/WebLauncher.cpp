@@ -1,5 +1,7 @@
 #include "panels/framework/WebLauncher.h"
 
+#include "infra/WebsiteClient.h"
+
 namespace
 {
     WebLauncher::Launch& currentLauncher()
@@ -16,6 +18,16 @@ void WebLauncher::open (const juce::String& address)
 
     if (auto& launch = currentLauncher())
         launch (juce::URL (address));
+}
+
+void WebLauncher::openOnWebsite (const juce::URL& base, const juce::String& page)
+{
+    // The same rule the website client applies to its base address.
+    if (! WebsiteConfig::fromStrings (base.toString (false), {}).isConfigured())
+        return;
+
+    if (auto& launch = currentLauncher())
+        launch (base.getChildURL (page));
 }
 
 WebLauncher::ScopedLauncher::ScopedLauncher (Launch launch)

@@ -4,15 +4,15 @@
 
 #include <functional>
 
-/*  The outside web pages that buttons of the panels and the first-run tour open. Fixed
-    https addresses, built in: never taken from a setting or from the server, so nothing
-    from outside can choose what the browser opens.
+/*  The web pages that buttons of the panels open: pages of the website the session signs in
+    at, below its configured base address (never an address from a setting or from the
+    server, so nothing from outside chooses what the browser opens).
 */
 namespace WebPages
 {
-    inline constexpr auto stereoCompressorLinkTips = "https://www.example.com/units/stereo-compressor/link-tips";
-    inline constexpr auto opticalCompressorShop    = "https://www.example.com/units/optical-compressor";
-    inline constexpr auto passiveEqualiserShop     = "https://www.example.com/units/passive-equaliser";
+    inline constexpr auto stereoCompressorLinkTips = "units/stereo-compressor/link-tips";
+    inline constexpr auto opticalCompressorShop    = "units/optical-compressor";
+    inline constexpr auto passiveEqualiserShop     = "units/passive-equaliser";
 }
 
 /** Opens web pages in the user's browser, through one replaceable launcher (by default
@@ -23,6 +23,10 @@ namespace WebLauncher
 
     /** Hands the address to the launcher. Only "https://" addresses are opened. */
     void open (const juce::String& address);
+
+    /** Opens a page below the website's base address: one the website client would call
+        (https, or http on this machine for the stand-in). Without such a base nothing opens. */
+    void openOnWebsite (const juce::URL& base, const juce::String& page);
 
     /** Replaces the launcher for its lifetime, then restores the one before. */
     class ScopedLauncher

@@ -22,6 +22,7 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/MyLookAndFeel.cpp
     ${framework_dir}/OverlayDialog.cpp
     ${framework_dir}/PanelCreation.cpp
+    ${framework_dir}/ParameterBinding.cpp
     ${framework_dir}/PanelRules.cpp
     ${framework_dir}/PanelWidgets.cpp
     ${framework_dir}/PopupMenuSupport.cpp

@@ -1,6 +1,7 @@
 #include "panels/units/IA_LH95.h"
 
 #include "panels/framework/WebLauncher.h"
+#include "session/Session.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ void IA_LH95::resized()
 void IA_LH95::buttonClicked (juce::Button* button)
 {
     if (button == &buyButton)
-        WebLauncher::open (WebPages::passiveEqualiserShop);
+        WebLauncher::openOnWebsite (getSession().getWebsiteBase(), WebPages::passiveEqualiserShop);
 
     EquipComp::buttonClicked (button);
 }

@@ -1,6 +1,7 @@
 #include "panels/units/LG_AR1.h"
 
 #include "panels/framework/WebLauncher.h"
+#include "session/Session.h"
 #include "session/Equip.h"
 
 namespace
@@ -40,7 +41,7 @@ void LG_AR1::refreshMeters() { widgets.refreshMeters (*unit); }
 void LG_AR1::buttonClicked (juce::Button* button)
 {
     if (button == &buyButton)
-        WebLauncher::open (WebPages::opticalCompressorShop);
+        WebLauncher::openOnWebsite (getSession().getWebsiteBase(), WebPages::opticalCompressorShop);
 
     EquipComp::buttonClicked (button);
 }

@@ -1,6 +1,7 @@
 #include "panels/units/MA_VAMU.h"
 
 #include "panels/framework/WebLauncher.h"
+#include "session/Session.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ void MA_VAMU::refreshMeters()
 void MA_VAMU::buttonClicked (juce::Button* button)
 {
     if (button == &helpButton)
-        WebLauncher::open (WebPages::stereoCompressorLinkTips);
+        WebLauncher::openOnWebsite (getSession().getWebsiteBase(), WebPages::stereoCompressorLinkTips);
 
     EquipComp::buttonClicked (button);
 }

@@ -164,6 +164,10 @@ SSL_BUSPLUS::SSL_BUSPLUS (Session& s, std::shared_ptr<Equip> e, const AudioParam
     distModeL.setClickingTogglesState (true);
     distModeR.setClickingTogglesState (true);
 
+    // Bound before the panel listens, so the buttons take their parameters' state quietly.
+    distModeLBinding = std::make_unique<ButtonBinding> (*params.at (R::distModeLControl), distModeL);
+    distModeRBinding = std::make_unique<ButtonBinding> (*params.at (R::distModeRControl), distModeR);
+
     widgets.getWidget (modeDisplayRow)->toFront (false);
 
     for (auto* b : listenedButtons())
@@ -182,6 +186,9 @@ SSL_BUSPLUS::~SSL_BUSPLUS()
 {
     for (auto* b : listenedButtons())
         b->removeListener (this);
+
+    distModeLBinding.reset();
+    distModeRBinding.reset();
 }
 
 std::vector<juce::Button*> SSL_BUSPLUS::listenedButtons() const
@@ -289,7 +296,9 @@ void SSL_BUSPLUS::showDistValues()
 
 void SSL_BUSPLUS::sendDirect (int control, double value)
 {
-    getSession().sendSetControl (unit->equipId, control, value);
+    // A loaded state reaches the unit as one message, which carries these controls too.
+    if (! loading)
+        getSession().sendSetControl (unit->equipId, control, value);
 }
 
 void SSL_BUSPLUS::turnOn (int control)
@@ -402,9 +411,11 @@ void SSL_BUSPLUS::buttonClicked (juce::Button* button)
 
 void SSL_BUSPLUS::loadState (juce::XmlElement* element)
 {
-    distModeL.setToggleState (false, juce::dontSendNotification);
-    distModeR.setToggleState (false, juce::dontSendNotification);
-    ControlMgr::loadState (element);
+    {
+        const juce::ScopedValueSetter<bool> guard (loading, true);
+        ControlMgr::loadState (element);
+    }
+
     RefreshUI();
 }
 

@@ -2,6 +2,7 @@
 
 #include "panels/framework/EquipComp.h"
 #include "panels/framework/LED.h"
+#include "panels/framework/ParameterBinding.h"
 #include "panels/framework/PanelWidgets.h"
 #include "panels/framework/RGBIndicator.h"
 #include "panels/units/SslBusPlusRules.h"
@@ -11,10 +12,11 @@
 /** The two-channel bus compressor. Its controls sit in 40 x 40 boxes; Mode (0 to 3) links
     the right channel to the left (modes 0 and 1: left switches are copied across and the
     mode lamp is lit) or frees it (3 also shows the solos). The Dist section is driven by
-    image buttons: Dist Mode sends its control and the 4K Mode switches straight to the
-    unit, the minus and plus buttons step the two hidden Dist controls, whose values the
-    labels show. What is enabled follows SslBusPlusRules after every listened button and
-    every loaded state. Message thread. */
+    image buttons: the Dist Mode buttons are bound to their controls (53, 54), and turning
+    one on also sends it and the 4K Mode switches straight to the unit; the minus and plus
+    buttons step the two hidden Dist controls, whose values the labels show. What is
+    enabled follows SslBusPlusRules after every listened button and every loaded state.
+    Message thread. */
 class SSL_BUSPLUS : public EquipComp
 {
 public:
@@ -28,8 +30,9 @@ public:
     void refreshMeters() override;
     void buttonClicked (juce::Button* button) override;
 
-    /** Both Dist Mode buttons off (nothing sent for them), the base's load (one CONTROLS
-        message, nothing left pending), then the mode rules again. */
+    /** The base's load (one CONTROLS message carrying what the load moved, the copied
+        switches and the 4K Mode switches a Dist Mode turns on included; nothing sent
+        directly meanwhile), then the mode rules again. */
     void loadState (juce::XmlElement* element) override;
 
     /** Applies the mode rules to the widgets' current states. */
@@ -68,6 +71,8 @@ private:
     std::vector<juce::Button*> listenedButtons() const;
 
     std::array<RGBIndicator*, 4> lamps { &lamp0, &lamp1, &lamp3, &lamp4 };
+    std::unique_ptr<ButtonBinding> distModeLBinding, distModeRBinding;
+    bool loading = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SSL_BUSPLUS)
 };

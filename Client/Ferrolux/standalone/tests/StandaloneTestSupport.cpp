@@ -13,23 +13,6 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     return sessiontest::pumpUntil (condition, timeoutMs);
 }
 
-bool haveWindowManager()
-{
-    static const bool answer = []
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            return false;
-
-        // Without a window manager a JUCE window ends the process with an X error; wmctrl asks the
-        // manager itself, so only a running one answers.
-        juce::ChildProcess probe;
-        return probe.start (juce::StringArray { "wmctrl", "-m" }) && probe.waitForProcessToFinish (5000)
-               && probe.getExitCode() == 0;
-    }();
-
-    return answer;
-}
-
 namespace
 {
     const char* const homeVariables[] = { "HOME", "XDG_CONFIG_HOME", "FERROLUX_USER_DATA_DIR", "FERROLUX_COMMON_DATA_DIR" };

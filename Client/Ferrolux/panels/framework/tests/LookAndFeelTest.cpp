@@ -1,6 +1,7 @@
 #include "panels/framework/MyLookAndFeel.h"
 #include "panels/framework/PopupMenuSupport.h"
 #include "panels/framework/tests/TestFixtures.h"
+#include "testing/SessionTestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -171,6 +172,9 @@ TEST (PopupMenus, restFixMovesTheMenuToWhereThePointerIsAtEveryUiScale)
 {
     // A window on the real (virtual) display and the real pointer; the window records the
     // moves the fix sends it. The interface sizes "Small", "Medium" and "Large".
+    if (! haveWindowManager())
+        GTEST_SKIP() << "needs a display and a window manager (the test command starts openbox)";
+
     struct MenuWindow : juce::Component
     {
         void mouseMove (const juce::MouseEvent& e) override { moves.push_back (e.position); }

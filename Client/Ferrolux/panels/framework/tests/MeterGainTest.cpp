@@ -1,6 +1,7 @@
 #include "panels/framework/MeterGainComp.h"
 #include "testing/SessionFixture.h"
 #include "panels/framework/tests/TestFixtures.h"
+#include "testing/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,9 @@ TEST_F (Strips, aDoubleClickThroughTheWindowResetsOnlyAnEnabledGainSlider)
 {
     // Real clicks, delivered by the window's peer: JUCE hands mouse events to disabled
     // components and their mouse listeners too.
+    if (! haveWindowManager())
+        GTEST_SKIP() << "needs a display and a window manager (the test command starts openbox)";
+
     struct Case { bool analog; double expected; };
 
     for (const auto& c : { Case { false, 0.0 }, Case { true, 6.0 } })

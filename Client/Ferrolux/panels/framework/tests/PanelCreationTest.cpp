@@ -55,19 +55,21 @@ TEST (PanelCreation, aPanelThatCannotBeBuiltBecomesItsBackgroundWithOneLogLine)
     }
 }
 
-TEST (WebLauncher, opensOnlyHttpsPagesThroughTheInjectedLauncher)
+TEST (WebLauncher, opensOnlyPagesOfAWebsiteTheClientWouldCallThroughTheInjectedLauncher)
 {
     juce::StringArray opened;
 
     {
         WebLauncher::ScopedLauncher launcher ([&] (const juce::URL& url) { opened.add (url.toString (true)); });
-        WebLauncher::open (WebPages::stereoCompressorLinkTips);
+        WebLauncher::open ("https://www.example.com/plain");
         WebLauncher::open ("http://www.example.com/plain");
         WebLauncher::open ("file:///etc/passwd");
+
+        for (auto* base : { "https://www.example.com/", "http://127.0.0.1:8080/", "http://www.example.com/", "file:///etc/", "" })
+            WebLauncher::openOnWebsite (juce::URL (base), WebPages::stereoCompressorLinkTips);
     }
 
-    EXPECT_EQ (opened, juce::StringArray (WebPages::stereoCompressorLinkTips));
-
-    for (auto* page : { WebPages::stereoCompressorLinkTips, WebPages::opticalCompressorShop, WebPages::passiveEqualiserShop })
-        EXPECT_TRUE (juce::String (page).startsWith ("https://")) << page;
+    EXPECT_EQ (opened, juce::StringArray ("https://www.example.com/plain",
+                                          juce::String ("https://www.example.com/") + WebPages::stereoCompressorLinkTips,
+                                          juce::String ("http://127.0.0.1:8080/") + WebPages::stereoCompressorLinkTips));
 }

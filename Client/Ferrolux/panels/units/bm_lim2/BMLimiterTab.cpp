@@ -125,19 +125,20 @@ void LimiterTab::buttonClicked (juce::Button* button)
 
 void LimiterTab::sliderValueChanged (juce::Slider* slider)
 {
-    const auto linked = link.getToggleState();
+    if (slider == &inputGain)
+        updateMarkers();
+
+    if (linking || ! link.getToggleState())
+        return;
+
+    // The partner moves with notification, so its parameter (and the host and the unit)
+    // follow; its own change coming back here moves nothing further.
+    const juce::ScopedValueSetter<bool> guard (linking, true);
 
     if (slider == &inputGain)
-    {
-        if (linked)
-            outputGain.setValue (BMPageRules::linkedValue (inputGain.getValue(), inputReference, outputReference), juce::dontSendNotification);
-
-        updateMarkers();
-    }
-    else if (slider == &outputGain && linked)
-    {
-        inputGain.setValue (BMPageRules::linkedValue (outputGain.getValue(), outputReference, inputReference), juce::dontSendNotification);
-    }
+        outputGain.setValue (BMPageRules::linkedValue (inputGain.getValue(), inputReference, outputReference), juce::sendNotificationSync);
+    else if (slider == &outputGain)
+        inputGain.setValue (BMPageRules::linkedValue (outputGain.getValue(), outputReference, inputReference), juce::sendNotificationSync);
 }
 
 void LimiterTab::resized()

@@ -12,8 +12,9 @@ class Session;
 
 /** The limiter panel's "LIMITER" page: gain, timing, LINK, sidechain and gain-reduction
     range, bound to parameters 2..14 of the unit's list. Controls follow their switches (Width
-    the panel's M/S button); while LINK is on, Input and Output Gain move against each other
-    on screen; Input Gain sets the input meters' marker. Sends nothing itself. Message thread.
+    the panel's M/S button); while LINK is on, Input and Output Gain move against each other,
+    the partner's parameter with them; Input Gain sets the input meters' marker. Sends
+    nothing itself. Message thread.
 */
 class LimiterTab : public juce::Component,
                    private juce::Button::Listener,
@@ -69,6 +70,7 @@ private:
 
     double inputReference = 0.0;
     double outputReference = 0.0;
+    bool linking = false;  // a knob is being moved by LINK
     juce::Button& midSide;
     BMLevelMeter* const firstMeter;
     BMLevelMeter* const secondMeter;

@@ -33,10 +33,12 @@ namespace
         return rounded >= (double) BMScale::lastKey ? BMScale::lastKey : (int) rounded;
     }
 
+    /** The read-out's text: the level held to the meter's span (at most the scale's 24 dB
+        above full scale), so an absurd value from the unit still reads as a short number. */
     juce::String formatLevel (float s)
     {
         char text[64];
-        std::snprintf (text, sizeof (text), "%02.1f", (double) s);
+        std::snprintf (text, sizeof (text), "%02.1f", (double) juce::jmin (s, BMLevelMeterModel::readoutCeilingDb));
         return text;
     }
 }

@@ -41,6 +41,7 @@ struct BMLevelMeterModel
     static constexpr int holdCalls = 20;        // the peak stands still this many calls
     static constexpr int slowFallCalls = 40;    // then falls 0.1 dB a call until this count
     static constexpr float floorDb = -24.0f;
+    static constexpr float readoutCeilingDb = 24.0f;   // the read-out shows no more above 0 dB
 
     /** Lamp, bar and scale from the meter's size; x0 puts the bar towards the partner. */
     void layout (bool leftOfPair, int width, int height);

@@ -11,6 +11,18 @@
 
 namespace
 {
+    std::function<juce::uint32()>& clockInUse()
+    {
+        static std::function<juce::uint32()> clock;
+        return clock;
+    }
+
+    juce::uint32 nowMs()
+    {
+        const auto& clock = clockInUse();
+        return clock != nullptr ? clock() : juce::Time::getMillisecondCounter();
+    }
+
     const juce::String knobImage { "BRIC_M7/bricasti_knob_meter_90f.png" };
 
     const juce::String wetMixName { "BRIC_M7_1: Wet Mix    " };
@@ -171,7 +183,13 @@ BRIC_M7::BRIC_M7 (Session& session, std::shared_ptr<Equip> unit, const AudioPara
     restoreFactoryPreset();
 
     // The buttons get the panel as listener at the first tick, so they do nothing before.
+    timerStartMs = nowMs();
     startTimer (sendTimerId, sendIntervalMs);
+}
+
+void BRIC_M7::setClock (std::function<juce::uint32()> clock)
+{
+    clockInUse() = std::move (clock);
 }
 
 BRIC_M7::~BRIC_M7()
@@ -491,6 +509,19 @@ void BRIC_M7::timerCallback (int timerId)
         // Parameter changes start the base's batching timer; this unit sends no batches.
         stopTimer (timerId);
         return;
+    }
+
+    if (listenersPending)
+    {
+        const auto elapsed = (int) (nowMs() - timerStartMs);
+
+        if (elapsed >= 0 && elapsed < sendIntervalMs)
+        {
+            startTimer (sendTimerId, sendIntervalMs - elapsed);
+            return;
+        }
+
+        startTimer (sendTimerId, sendIntervalMs);
     }
 
     if (blockDirty)

@@ -8,6 +8,7 @@
 #include "panels/units/reverbs/BricSliderContinuous.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 /** The panel of the BRIC_M7 hardware reverb. The unit is set by two system-exclusive
@@ -47,8 +48,14 @@ public:
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
 
-    /** Timer 10 sends; the base's control batching (timer 0) sends nothing for this unit. */
+    /** Timer 10 sends; the base's control batching (timer 0) sends nothing for this unit.
+        The first tick comes a full interval after the timer started: one that comes early
+        (JUCE's timer thread fires a new timer early when it was busy) waits for the rest. */
     void timerCallback (int timerId) override;
+
+    /** The millisecond clock the first tick is measured with: JUCE's, or one that a test
+        drives by hand (null gives JUCE's back). Message thread. */
+    static void setClock (std::function<juce::uint32()> clock);
 
     /** A parameter's value in its range, by display name ("BRIC_M7_1: Reverb Time"). */
     int getParamValue (const juce::String& name);
@@ -130,6 +137,7 @@ private:
     bool blockDirty = false;
     bool dumpDirty = false;
     bool listenersPending = true;
+    juce::uint32 timerStartMs = 0;
     BricProgramDump programDump {};
     BricParamBlock paramBlock {};
 

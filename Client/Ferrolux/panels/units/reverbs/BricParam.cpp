@@ -6,7 +6,7 @@ BricParam::BricParam (juce::AudioProcessorValueTreeState& tree, const juce::Stri
     : paramId (parameterId)
 {
     if (tree.getParameter (paramId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, paramId, *this);
+        attachment = std::make_unique<SliderBinding> (*tree.getParameter (paramId), *this, tree.undoManager);
 
     resendParameterValue (tree, paramId);
 }

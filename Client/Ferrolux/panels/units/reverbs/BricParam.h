@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/framework/ParameterBinding.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** A slider that is never shown: it only gives a parameter that a panel shows as a
@@ -14,7 +16,7 @@ public:
 
 private:
     juce::String paramId;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<SliderBinding> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BricParam)
 };

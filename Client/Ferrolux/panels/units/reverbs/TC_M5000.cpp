@@ -34,7 +34,7 @@ namespace
         { "TC_M5000_1: Out Level", "", "", &m5000LevelLabels, 0, 100, 1.0f, 35, 196 },
         { "TC_M5000_1: Decay", "Decay", "Sec", nullptr, 3, 600, 10.0f, 170, 36 },
         { "TC_M5000_1: X Low", "X Low", "X Mult", nullptr, 1, 250, 100.0f, 170, 126 },
-        { "TC_M5000_1: X High", "x High", "X Mult", nullptr, 1, 200, 100.0f, 170, 215 },
+        { "TC_M5000_1: X High", "x High", "X Mult", nullptr, 1, 250, 100.0f, 170, 215 },  // the parameter's range
         { "TC_M5000_1: Diffuse", "Diffuse", "", nullptr, 1, 25, 1.0f, 280, 36 },
         { "TC_M5000_1: Shape", "Shape", "", &m5000ShapeNames, 0, 5, 1.0f, 280, 126 },
         { "TC_M5000_1: X Size", "X Size", "", &m5000SizeLabels, 0, 20, 1.0f, 280, 215 },

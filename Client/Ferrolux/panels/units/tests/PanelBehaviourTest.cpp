@@ -24,6 +24,8 @@
 
 namespace
 {
+    const juce::String siteBase { "https://www.example.com/" };
+
     struct Panels : public ::testing::Test
     {
         Panels() { fixture.setState (2); }
@@ -73,7 +75,7 @@ namespace
             return indices;
         }
 
-        SessionFixture fixture;
+        SessionFixture fixture { siteBase };
         std::shared_ptr<Equip> unit;
     };
 }
@@ -365,7 +367,7 @@ TEST_F (Panels, theHelpButtonOpensItsPageOncePerClickAndChangesNothing)
 
     click (panel->helpButton);
     click (panel->helpButton);
-    EXPECT_EQ (opened, juce::StringArray (WebPages::stereoCompressorLinkTips, WebPages::stereoCompressorLinkTips));
+    EXPECT_EQ (opened, juce::StringArray (siteBase + WebPages::stereoCompressorLinkTips, siteBase + WebPages::stereoCompressorLinkTips));
     EXPECT_TRUE (sentIndices (*panel).empty());
 
     // The parameter without a widget still reaches the server, from a preset or the host.

@@ -6,6 +6,8 @@
 #include "panels/units/LG_AR1.h"
 #include "panels/units/tests/PanelTestSupport.h"
 
+#include "StandinWebsite.h"
+
 #include <gtest/gtest.h>
 
 using namespace unitpanels;
@@ -39,22 +41,42 @@ namespace
     }
 }
 
-TEST (PanelBuyButton, eachClickOpensTheMakersPageOnceAndMovesNoControl)
+TEST (PanelBuyButton, eachClickOpensTheMakersPageOnTheSessionsWebsiteOnceAndMovesNoControl)
 {
+    StandinWebsite website ("tester:secret");
+    const auto base = website.getBaseUrl();
+
     for (const int mode : { 1, 2, 3 })
     {
         SCOPED_TRACE (mode);
-        SessionFixture fixture;
+        SessionFixture fixture (base);
         fixture.setState (2);
 
         auto equaliser = build<IA_LH95> (fixture, "IA_LH95_1", "IA_LH95", {});
         EXPECT_EQ (clickBuy (fixture, *equaliser, mode, 2),
-                   juce::StringArray (WebPages::passiveEqualiserShop, WebPages::passiveEqualiserShop));
+                   juce::StringArray (base + WebPages::passiveEqualiserShop, base + WebPages::passiveEqualiserShop));
         EXPECT_EQ (equaliser->buyButton.getBounds(), juce::Rectangle<int> (740, 8, 45, 20));
         EXPECT_EQ (equaliser->getChildComponent (equaliser->getNumChildComponents() - 1), &equaliser->buyButton);
 
         auto unit = SessionFixture::makeUnit ("LG_AR1_1", "LG_AR1", 31, 1);
         LG_AR1 compressor (fixture.session(), unit, fixture.session().getEquipParams ("ALT_1567A_1"));
-        EXPECT_EQ (clickBuy (fixture, compressor, mode, 1), juce::StringArray (WebPages::opticalCompressorShop));
+        EXPECT_EQ (clickBuy (fixture, compressor, mode, 1), juce::StringArray (base + WebPages::opticalCompressorShop));
     }
+
+    // The website serves the pages the buttons open.
+    for (auto* page : { WebPages::passiveEqualiserShop, WebPages::opticalCompressorShop, WebPages::stereoCompressorLinkTips })
+    {
+        int status = 0;
+        auto stream = juce::URL (base + page).createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                                     .withConnectionTimeoutMs (5000)
+                                                                     .withStatusCode (&status));
+        ASSERT_NE (stream, nullptr) << page;
+        EXPECT_EQ (status, 200) << page;
+        EXPECT_TRUE (stream->readEntireStreamAsString().contains ("<html>")) << page;
+    }
+
+    // Without a website the session knows, nothing opens.
+    SessionFixture offline;
+    auto equaliser = build<IA_LH95> (offline, "IA_LH95_1", "IA_LH95", {});
+    EXPECT_TRUE (clickBuy (offline, *equaliser, 1, 1).isEmpty());
 }

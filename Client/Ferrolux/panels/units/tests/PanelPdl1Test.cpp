@@ -3,6 +3,7 @@
 
 #include "panels/framework/tests/TestFixtures.h"
 #include "panels/units/PDL1.h"
+#include "testing/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,9 @@ TEST (Pdl1, aClickOnALampChangesNothingWhileItsButtonToggles)
         EXPECT_FALSE (self) << index;
         EXPECT_FALSE (children) << index;
     }
+
+    if (! haveWindowManager())
+        GTEST_SKIP() << "needs a display and a window manager (the test command starts openbox)";
 
     f.panel->addToDesktop (0);
     f.panel->setVisible (true);

@@ -329,7 +329,7 @@ TEST_F (SslPanel, theSolosStayExclusiveWhateverTurnsThemOn)
     EXPECT_FALSE (switchOf (*panel, 19)->isEnabled());
 }
 
-TEST_F (SslPanel, loadSendsOneControlsMessageAndResetsTheDistModeButtons)
+TEST_F (SslPanel, loadSendsOneControlsMessageAndTheDistModeButtonsFollowTheirControls)
 {
     host ("Mode", 2.0f);
     auto panel = make();
@@ -339,7 +339,7 @@ TEST_F (SslPanel, loadSendsOneControlsMessageAndResetsTheDistModeButtons)
     fixture.sink->clear();
 
     juce::XmlElement preset ("Preset");
-    const std::pair<const char*, const char*> children[] = { { "17", "1" }, { "53", "1" }, { "99", "1" }, { "-1", "1" }, { "2", "nan" } };
+    const std::pair<const char*, const char*> children[] = { { "17", "1" }, { "53", "0" }, { "99", "1" }, { "-1", "1" }, { "2", "nan" } };
 
     for (const auto& [id, value] : children)
     {
@@ -358,9 +358,11 @@ TEST_F (SslPanel, loadSendsOneControlsMessageAndResetsTheDistModeButtons)
     EXPECT_EQ (msg.controls (0).index(), 17);
     EXPECT_EQ (msg.controls (0).value(), 1.0f);
     EXPECT_EQ (msg.controls (1).index(), 53);
+    EXPECT_EQ (msg.controls (1).value(), 0.0f);
     EXPECT_EQ (msg.controls (2).index(), 2);
     EXPECT_EQ (msg.controls (2).value(), 0.0f);
 
+    // The state turned Dist Mode L off; the message says so, nothing went directly.
     EXPECT_FALSE (panel->distModeL.getToggleState());
     EXPECT_TRUE (switchOf (*panel, 17)->getToggleState());
     EXPECT_TRUE (switchOf (*panel, 20)->isEnabled());  // the rules ran after the load
@@ -373,6 +375,50 @@ TEST_F (SslPanel, loadSendsOneControlsMessageAndResetsTheDistModeButtons)
     moveTo (switchOf (*panel, 0), 1.0);
     panel->sendPendingControls();
     EXPECT_EQ (sentValues (*fixture.sink), (std::vector<std::pair<int, float>> { { 0, 1.0f } }));
+}
+
+TEST_F (SslPanel, theDistModeSettingSurvivesSavingRecallingAndReopening)
+{
+    host ("Mode", 2.0f);
+    auto panel = make();
+    panel->distModeR.triggerClick();
+    settle();
+    EXPECT_EQ (fixture.param ("SSL_BP: Dist Mode R").getValue(), 1.0f);
+
+    // Reopened: the button shows the unit's setting, and the rules follow it; opening sends
+    // nothing directly.
+    panel.reset();
+    fixture.sink->clear();
+    panel = build<SSL_BUSPLUS> (fixture, "SSL_BUSPLUS_1", "SSL_BUSPLUS", std::vector<double> (6, 0.0));
+    EXPECT_TRUE (panel->distModeR.getToggleState());
+    EXPECT_FALSE (panel->distModeL.getToggleState());
+    EXPECT_TRUE (panel->distMinusR.isEnabled());
+    EXPECT_FALSE (sliderOf (*panel, 1)->isEnabled());
+    EXPECT_TRUE (fixture.sink->withId (ClientAudio::msg_base::SET_CONTROL).empty());
+
+    // Recalled: the rack state holds it and the unit is told it in the one message.
+    juce::XmlElement rack ("Equip");
+    panel->saveEquipState (rack);
+    panel->distModeR.triggerClick();
+    settle();
+    ASSERT_FALSE (panel->distModeR.getToggleState());
+    panel->sendPendingControls();
+    fixture.sink->clear();
+    panel->loadState (&rack);
+    EXPECT_TRUE (panel->distModeR.getToggleState());
+    const auto controls = fixture.sink->withId (ClientAudio::msg_base::CONTROLS);
+    ASSERT_EQ (controls.size(), 1u);
+    EXPECT_EQ (controls[0].msg->controls().controls (54).value(), 1.0f);
+    EXPECT_TRUE (fixture.sink->withId (ClientAudio::msg_base::SET_CONTROL).empty());
+
+    // Saved with the project and restored into a new instance.
+    juce::MemoryBlock state;
+    fixture.processor->getStateInformation (state);
+    SessionFixture restored;
+    restored.processor->setStateInformation (state.getData(), (int) state.getSize());
+    auto again = build<SSL_BUSPLUS> (restored, "SSL_BUSPLUS_1", "SSL_BUSPLUS", std::vector<double> (6, 0.0));
+    EXPECT_TRUE (again->distModeR.getToggleState());
+    EXPECT_TRUE (again->distPlusR.isEnabled());
 }
 
 TEST_F (SslPanel, metersAndLampsShowTheirValuesAndTheLampsStartTransparent)

@@ -111,7 +111,9 @@ TEST (BmLevelMeterModel, startUpFedSilenceFallsFromAboutMinusTwo)
 
 TEST (BmLevelMeterModel, fullScaleShowsAFullBarAndThePeakAtTheTopAtOnce)
 {
-    for (const auto& [level, text] : { std::pair { 0.0f, "0.0" }, std::pair { 1.2f, "1.2" } })
+    // An absurd level from the unit reads as the read-out's ceiling, not as forty digits.
+    for (const auto& [level, text] : { std::pair { 0.0f, "0.0" }, std::pair { 1.2f, "1.2" }, std::pair { 24.0f, "24.0" },
+                                       std::pair { 1.0e38f, "24.0" }, std::pair { std::numeric_limits<float>::max(), "24.0" } })
     {
         auto m = levelModel();
         m.setLevel (level, 0.0f);
@@ -504,7 +506,7 @@ TEST (BmLim2Pages, colorAndClipperEnableRulesFollowTheSwitchesAlsoAfterHostChang
         EXPECT_FALSE (w->isEnabled());
 }
 
-TEST (BmLim2Pages, linkMovesThePartnerKnobOnlyOnScreenFromItsReferences)
+TEST (BmLim2Pages, linkMovesThePartnerKnobAndItsParameterFromItsReferences)
 {
     LimFixture f;
     auto& p = f.open();
@@ -515,19 +517,27 @@ TEST (BmLim2Pages, linkMovesThePartnerKnobOnlyOnScreenFromItsReferences)
     f.set (linkSwitch, 1.0);  // by the host: the references are taken now
     EXPECT_DOUBLE_EQ (t.getInputReference(), 6.0);
     EXPECT_DOUBLE_EQ (t.getOutputReference(), -2.0);
+    p.sendPendingControls();
+    f.fixture.sink->clear();
 
+    // Knob and parameter of the partner move together, and the unit hears the partner.
     t.inputGain.setValue (8.5, juce::sendNotificationSync);
     EXPECT_NEAR (t.outputGain.getValue(), -4.5, 1.0e-9);
-    EXPECT_NEAR (f.get (outputGain), -2.0, 1.0e-6);  // the partner's parameter keeps its value
+    EXPECT_NEAR (f.get (outputGain), -4.5, 1.0e-6);
     EXPECT_EQ (p.firstInput.getModel().markerKey, 1150);
+    p.sendPendingControls();
+    EXPECT_EQ (sentControls (*f.fixture.sink), (std::vector<std::pair<int, int>> { { 7, inputGain }, { 7, outputGain } }));
 
+    // Moved by the output side, Input Gain is still what the input meters' marker shows.
     t.outputGain.setValue (0.0, juce::sendNotificationSync);
     EXPECT_NEAR (t.inputGain.getValue(), 4.0, 1.0e-9);
-    EXPECT_EQ (p.secondInput.getModel().markerKey, 1150);  // unmoved by the output side
+    EXPECT_NEAR (f.get (inputGain), 4.0, 1.0e-6);
+    EXPECT_EQ (p.secondInput.getModel().markerKey, 700);
 
-    // A preset moving Input Gain moves the partner as a user would.
+    // A preset or the host moving Input Gain moves the partner as a user would.
     f.set (inputGain, 7.0);
     EXPECT_NEAR (t.outputGain.getValue(), -3.0, 1.0e-9);
+    EXPECT_NEAR (f.get (outputGain), -3.0, 1.0e-6);
 
     // Off and on again: new references; with both 0, 15 holds Output at its end, -10.
     f.set (linkSwitch, 0.0);
@@ -537,6 +547,8 @@ TEST (BmLim2Pages, linkMovesThePartnerKnobOnlyOnScreenFromItsReferences)
     f.set (linkSwitch, 1.0);
     t.inputGain.setValue (15.0, juce::sendNotificationSync);
     EXPECT_EQ (t.outputGain.getValue(), -10.0);
+    EXPECT_EQ (f.get (outputGain), -10.0);
+    EXPECT_EQ (t.inputGain.getValue(), 15.0);  // the held partner does not move it back
 
     // Built with LINK on: the references are the values at construction.
     LimFixture g;
@@ -546,6 +558,7 @@ TEST (BmLim2Pages, linkMovesThePartnerKnobOnlyOnScreenFromItsReferences)
     auto& q = g.open();
     q.limiterTab.inputGain.setValue (8.5, juce::sendNotificationSync);
     EXPECT_NEAR (q.limiterTab.outputGain.getValue(), -4.5, 1.0e-9);
+    EXPECT_NEAR (g.get (outputGain), -4.5, 1.0e-6);
 }
 
 TEST (BmLim2Pages, inputGainMarkerAndHighPassList)

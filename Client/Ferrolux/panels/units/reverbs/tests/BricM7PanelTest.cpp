@@ -4,6 +4,8 @@
 #include "panels/units/reverbs/BricM7Tables.h"
 #include "panels/units/reverbs/tests/ReverbPanelTestSupport.h"
 
+#include <functional>
+
 using namespace reverbtest;
 
 namespace
@@ -46,7 +48,7 @@ namespace
 
         std::vector<Bytes> tick()
         {
-            panel->timerCallback (BRIC_M7::sendTimerId);
+            tickBric (*panel, clock);
             return takeMidi (f, unitNumber);
         }
 
@@ -57,6 +59,7 @@ namespace
             f.sink->clear();
         }
 
+        ScopedBricClock clock;
         SessionFixture f;
         std::shared_ptr<Equip> unit = SessionFixture::makeUnit ("BRIC_M7_1", "BRIC_M7", unitNumber);
         std::unique_ptr<BRIC_M7> panel;
@@ -83,6 +86,22 @@ TEST_F (BricM7Panel, sendsNothingBeforeTheFirstTickThenTheParameterBlockThenTheD
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (20);
     EXPECT_TRUE (f.sink->all().empty());
+}
+
+TEST_F (BricM7Panel, theFirstTickWaitsAFullIntervalFromTheTimersStart)
+{
+    // JUCE's timer thread fires a new timer early when it was busy as the timer started.
+    clock.advance (BRIC_M7::sendIntervalMs - 176);
+    panel->timerCallback (BRIC_M7::sendTimerId);
+    EXPECT_FALSE (panel->areButtonsListening());
+    EXPECT_TRUE (takeMidi (f, unitNumber).empty());
+    EXPECT_EQ (panel->getTimerInterval (BRIC_M7::sendTimerId), 176);
+
+    clock.advance (176);
+    panel->timerCallback (BRIC_M7::sendTimerId);
+    EXPECT_TRUE (panel->areButtonsListening());
+    EXPECT_EQ (takeMidi (f, unitNumber).size(), 1u);
+    EXPECT_EQ (panel->getTimerInterval (BRIC_M7::sendTimerId), BRIC_M7::sendIntervalMs);
 }
 
 TEST_F (BricM7Panel, editsBetweenTwoTicksLeaveAsOneBlockWithTheLatestValues)
@@ -250,12 +269,13 @@ TEST_F (BricM7Panel, timeAndFormatChoicesWriteTheirFieldsAndParameters)
     drainConstructionBlocks();
     const auto reverbField = fieldOf ("BRIC_M7_1: Reverb Time");
 
-    // The last reverb time lies beyond the parameter's range: the dump takes 136, the
-    // parameter keeps 135, and the next restore shows and writes 135.
+    // The last reverb time lies one step beyond the parameter's range: the parameter stands
+    // at its maximum, 135, and holds the step 136 the dump takes.
     panel->handleReverbTimeResult (137);
     EXPECT_EQ (panel->getButton (BRIC_M7::ButtonId::reverbTime).getButtonText(), "30.00 Sec ");
     EXPECT_EQ (readBricField (panel->getProgramDump(), reverbField), 136);
     EXPECT_EQ (valueOf (f, "BRIC_M7_1: Reverb Time"), 135);
+    EXPECT_EQ (panel->getParamValue ("BRIC_M7_1: Reverb Time"), 136);
 
     panel->handlePreDelayResult (4);
     EXPECT_EQ (panel->getButton (BRIC_M7::ButtonId::preDelay).getButtonText(), "  6 mSec");
@@ -273,10 +293,76 @@ TEST_F (BricM7Panel, timeAndFormatChoicesWriteTheirFieldsAndParameters)
     ASSERT_EQ (block.size(), 1u);
     EXPECT_EQ (block[0][13], 1);
 
+    // A new panel shows and sends the step that was chosen.
+    panel = makePanel();
+    EXPECT_EQ (panel->getButton (BRIC_M7::ButtonId::reverbTime).getButtonText(), "30.00 Sec ");
+    EXPECT_EQ (readBricField (panel->getProgramDump(), reverbField), 136);
+    EXPECT_EQ (panel->getButton (BRIC_M7::ButtonId::audioFormat).getButtonText(), "Mono L");
+
+    // Any step inside the range drops the one above it.
+    panel->handleReverbTimeResult (136);
     panel = makePanel();
     EXPECT_EQ (panel->getButton (BRIC_M7::ButtonId::reverbTime).getButtonText(), "29.00 Sec ");
     EXPECT_EQ (readBricField (panel->getProgramDump(), reverbField), 135);
-    EXPECT_EQ (panel->getButton (BRIC_M7::ButtonId::audioFormat).getButtonText(), "Mono L");
+}
+
+TEST_F (BricM7Panel, theModulationKnobsTopStepStaysWhereverItComesFrom)
+{
+    const auto modulationField = fieldOf ("BRIC_M7_1: Modulation");
+    ASSERT_EQ (panel->getKnob (2).getMaximum(), 11.0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> choose;
+    };
+
+    const Case cases[] = {
+        { "dragged to the top", [this] { panel->getKnob (2).setValue (11.0, juce::sendNotificationSync); } },
+        { "set as a factory program sets it", [this]
+          {
+              panel->setParamValue ("BRIC_M7_1: Modulation", 11);
+              panel->restoreFactoryPreset();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        panel->getKnob (2).setValue (3.0, juce::sendNotificationSync);
+        drainConstructionBlocks();
+        c.choose();
+        pumpMessages (20);
+
+        EXPECT_EQ (panel->getKnob (2).getLabel().getText(), "High");
+        EXPECT_EQ (readBricField (panel->getProgramDump(), modulationField), 11);
+        EXPECT_EQ (valueOf (f, "BRIC_M7_1: Modulation"), 10);
+
+        // The base's resend of the unit's state moves every knob to its parameter again.
+        panel->loadState (nullptr);
+        pumpMessages (20);
+        EXPECT_EQ (panel->getKnob (2).getValue(), 11.0);
+
+        panel = makePanel();
+        pumpMessages (20);
+        EXPECT_EQ (panel->getKnob (2).getLabel().getText(), "High");
+        EXPECT_EQ (readBricField (panel->getProgramDump(), modulationField), 11);
+        drainConstructionBlocks();
+    }
+
+    // A device preset saved on the top step brings it back.
+    panel->saveUserPreset ("top");
+    panel->getKnob (2).setValue (4.0, juce::sendNotificationSync);
+    panel->loadUserPreset ("top");
+    pumpMessages (20);
+    EXPECT_EQ (panel->getKnob (2).getValue(), 11.0);
+    EXPECT_EQ (readBricField (panel->getProgramDump(), modulationField), 11);
+
+    // One step down from the top is the parameter's maximum again.
+    panel->getKnob (2).setValue (10.0, juce::sendNotificationSync);
+    EXPECT_EQ (readBricField (panel->getProgramDump(), modulationField), 10);
+    panel = makePanel();
+    EXPECT_EQ (panel->getKnob (2).getLabel().getText(), "9");
 }
 
 TEST_F (BricM7Panel, menuItemIdsNameTheEntriesTheHandlersChoose)

@@ -37,6 +37,7 @@ TEST (ReverbPanelState, programChoicesSurviveSavingAndRestoringTheProject)
         before.processor->getStateInformation (state);
     }
 
+    ScopedBricClock clock;
     SessionFixture after;
     after.processor->setStateInformation (state.getData(), (int) state.getSize());
     after.setState (2);
@@ -61,16 +62,54 @@ TEST (ReverbPanelState, programChoicesSurviveSavingAndRestoringTheProject)
 
     EXPECT_EQ (takeMidi (after, tcNumber), resend);
 
-    bric->timerCallback (BRIC_M7::sendTimerId);
+    tickBric (*bric, clock);
     const auto first = takeMidi (after, bricNumber);
     ASSERT_EQ (first.size(), 1u);
     EXPECT_EQ (first[0].size(), bricParamBlockSize);
 
-    bric->timerCallback (BRIC_M7::sendTimerId);
+    tickBric (*bric, clock);
     const auto second = takeMidi (after, bricNumber);
     ASSERT_EQ (second.size(), 1u);
     EXPECT_EQ (second[0], bytesOf (hall.dump));
     EXPECT_EQ (storedBricChecksum (second[0]), computeBricChecksum (second[0]));
+}
+
+TEST (ReverbPanelState, stepsAboveTheParametersRangeSurviveSavingAndRestoringTheProject)
+{
+    juce::MemoryBlock state;
+
+    {
+        SessionFixture before;
+        auto bric = makeBric (before);
+        bric->getKnob (2).setValue (11.0, juce::sendNotificationSync);   // Modulation "High"
+        bric->handleReverbTimeResult (137);                               // 30.00 s
+        before.processor->getStateInformation (state);
+    }
+
+    ScopedBricClock clock;
+    SessionFixture after;
+    after.processor->setStateInformation (state.getData(), (int) state.getSize());
+    after.setState (2);
+
+    // The host still sees the parameters' own ranges.
+    EXPECT_EQ (valueOf (after, "BRIC_M7_1: Modulation"), 10);
+    EXPECT_EQ (valueOf (after, "BRIC_M7_1: Reverb Time"), 135);
+
+    auto bric = makeBric (after);
+    EXPECT_EQ (bric->getKnob (2).getLabel().getText(), "High");
+    EXPECT_EQ (bric->getButton (BRIC_M7::ButtonId::reverbTime).getButtonText(), "30.00 Sec ");
+
+    tickBric (*bric, clock);
+    tickBric (*bric, clock);
+    std::vector<Bytes> sent;
+
+    for (const auto& m : takeMidi (after, bricNumber))
+        if (m.size() == bricProgramDumpSize)
+            sent.push_back (m);
+
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (readBricField (sent[0], bricProgramParameters[0].field), 11);    // Modulation
+    EXPECT_EQ (readBricField (sent[0], bricProgramParameters[16].field), 136);  // Reverb Time
 }
 
 TEST (ReverbPanelRendering, bothPanelsRenderHeadlessAtTheirBackgroundsSize)

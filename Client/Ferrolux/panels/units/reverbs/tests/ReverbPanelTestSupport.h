@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/units/reverbs/BRIC_M7.h"
 #include "testing/SessionFixture.h"
 #include "testing/SessionTestSupport.h"
 
@@ -28,6 +29,27 @@ namespace reverbtest
 
         f.sink->clear();
         return out;
+    }
+
+    /** Drives the clock BRIC_M7 measures its first tick with while it lives: time stands
+        still until advanced. */
+    class ScopedBricClock
+    {
+    public:
+        ScopedBricClock()   { BRIC_M7::setClock ([this] { return now; }); }
+        ~ScopedBricClock()  { BRIC_M7::setClock (nullptr); }
+
+        void advance (int ms) { now += (juce::uint32) ms; }
+
+    private:
+        juce::uint32 now = 1000;
+    };
+
+    /** One tick of a BRIC_M7 panel a full interval after the last. */
+    inline void tickBric (BRIC_M7& panel, ScopedBricClock& clock)
+    {
+        clock.advance (BRIC_M7::sendIntervalMs);
+        panel.timerCallback (BRIC_M7::sendTimerId);
     }
 
     template <typename Array>

@@ -81,6 +81,27 @@ TEST_F (TcM5000Panel, constructionSendsTheStoredProgramsKnobsAndTheFirstTickOnly
     EXPECT_TRUE (takeMidi (f, unitNumber).empty());
 }
 
+TEST_F (TcM5000Panel, everyKnobSpansItsParametersRangeSoItShowsWhatTheParameterHolds)
+{
+    auto panel = makePanel();
+    const auto& params = f.session().getEquipParams ("TC_M5000_1");
+
+    for (int k = 0; k < m5000KnobCount; ++k)
+    {
+        const auto& range = params[(size_t) k]->getNormalisableRange();
+        EXPECT_EQ (panel->getKnob (k).getMinimum(), range.start) << k;
+        EXPECT_EQ (panel->getKnob (k).getMaximum(), range.end) << k;
+    }
+
+    tick (*panel);
+    takeMidi (f, unitNumber);
+
+    // X High at the top of its parameter's range (above the front's 2.00).
+    automate (f, "TC_M5000_1: X High", 250.0f);
+    EXPECT_EQ (panel->getKnob (5).getValue(), 250.0);
+    EXPECT_EQ (tick (*panel), std::vector<Bytes> { paramMessage (5, 250) });
+}
+
 TEST_F (TcM5000Panel, aTickSendsEachChangedKnobOnceWithItsLastValue)
 {
     auto panel = makePanel();

@@ -1,0 +1,93 @@
+// The numbers of a plug-in state a host hands back: every one is read without JUCE's number
+// parser (whose exponent arithmetic overflows on a long exponent), and none that is not
+// finite becomes a parameter's value.
+
+#include "testing/SessionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string_view>
+
+namespace
+{
+    juce::RangedAudioParameter& parameter (SessionFixture& f, const char* id)
+    {
+        auto* p = f.tree().getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+
+    /** The processor's own state with one parameter's value text replaced. */
+    juce::MemoryBlock stateWith (SessionFixture& f, const juce::String& id, const juce::String& valueText)
+    {
+        juce::MemoryBlock block;
+        f.processor->getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                param->setAttribute ("value", valueText);
+
+        juce::MemoryBlock changed;
+        juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+        return changed;
+    }
+}
+
+TEST (PluginStateNumbers, theFuzzFindingsLongExponentRestoresTheParametersDefault)
+{
+    // The state the fuzzer found: "EL_DIST_1: Output" holds 0.5E99999642372131.
+    const auto finding = juce::File (FERROLUX_STATE_CORPUS).getChildFile ("number_overflow");
+    juce::MemoryBlock block;
+    ASSERT_TRUE (finding.loadFileAsData (block));
+    const std::string_view bytes (static_cast<const char*> (block.getData()), block.getSize());
+    ASSERT_NE (bytes.find ("0.5E99999642372131"), std::string_view::npos);
+
+    SessionFixture f;
+    auto& output = parameter (f, "EL_DIST_1:_Output");
+    output.setValueNotifyingHost (0.25f);
+    f.processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (output.getValue(), output.getDefaultValue());
+    EXPECT_EQ (parameter (f, "EL_DIST_1:_Link").getValue(), 0.0f);   // its neighbours as stored
+}
+
+TEST (PluginStateNumbers, storedValuesReadAsTheirNumbersMeanHeldToTheRange)
+{
+    struct Case
+    {
+        const char* text;
+        float expected;   // real value; NAN: the parameter's default
+    };
+
+    // "SSL_BP: Threshhold L" runs from 0 to 1, default 0.5.
+    const Case cases[] = {
+        { "0.25", 0.25f },
+        { "2.5e-1", 0.25f },
+        { "1e300", 1.0f },                  // finite but huge: the range's end
+        { "-1e300", 0.0f },
+        { "1e-999999999999", 0.0f },        // a tiny one: zero
+        { "2.5E-99999642372131", 0.0f },
+        { "1e999999999999", NAN },          // an exponent this long means infinity: not a value
+        { "-1e999999999999", NAN },
+        { "0.5E99999642372131x", NAN },
+        { "nan", NAN },
+        { "inf", NAN },
+        { "-inf", NAN },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        SessionFixture f;
+        auto& threshold = parameter (f, "SSL_BP:_Threshhold_L");
+        threshold.setValueNotifyingHost (0.8f);
+
+        const auto state = stateWith (f, "SSL_BP:_Threshhold_L", c.text);
+        f.processor->setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto expected = std::isnan (c.expected) ? threshold.convertFrom0to1 (threshold.getDefaultValue()) : c.expected;
+        EXPECT_FLOAT_EQ (threshold.convertFrom0to1 (threshold.getValue()), expected);
+    }
+}
