@@ -5,6 +5,7 @@ target_sources(ferrolux_shared PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MainProcessor.cpp)
 
 # The processor against the stand-in website and server: outside input that reaches it whole.
-add_executable(plugin_tests ${CMAKE_CURRENT_LIST_DIR}/tests/PluginDeepInputTest.cpp)
+add_executable(plugin_tests ${CMAKE_CURRENT_LIST_DIR}/tests/PluginDeepInputTest.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/tests/PluginLifecycleTest.cpp)
 target_link_libraries(plugin_tests PRIVATE ferrolux_test_support ferrolux_test_main ferrolux_warnings)
 gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60)
