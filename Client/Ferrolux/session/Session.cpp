@@ -113,6 +113,12 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
 Session::~Session()
 {
     destroying = true;
+
+    {
+        const std::lock_guard<std::mutex> sl (lossLock);   // a connect job checks the flag under it
+    }
+
+    lossHandled.notify_all();
     // First its listener and readers stop; the object itself stays until the session thread has
     // ended, since a tick or a reset still running there reaches into it.
     sourceMgr->stopListening();

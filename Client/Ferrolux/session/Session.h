@@ -29,6 +29,7 @@
 #include <map>
 #include <atomic>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -335,6 +336,13 @@ private:
     std::atomic<bool> destroying { false };
     bool connectQueuedAtStart = false;               // M
     std::atomic<bool> connecting { false };        // a connect job is running
+    // Losses reported by a link's reader and not yet handled on the session thread. A connect
+    // job waits until there are none: the handling of the old link stops the timers and the
+    // Sender, which a new link started meanwhile would lose.
+    std::mutex lossLock;
+    std::condition_variable lossHandled;
+    int lossesPending = 0;                         // lossLock
+    bool connectWaitingForLoss = false;            // lossLock; tests look at it
     std::atomic<bool> standaloneWrapper { false };
     bool logicHost = false;
     juce::String wrapperTypeName, hostDescription;

@@ -146,6 +146,13 @@ public:
     void setJobActive (bool on)        { session.jobOverride = on; }
     bool isCodecConfirmed() const      { return session.codecConfirmed.load(); }
     Sender& getSender()                { return *session.sender; }
+    juce::CriticalSection& getAudioLock() { return session.audioLock; }
+    /** True while a connect job waits for the loss of the previous link to be handled. */
+    bool isConnectWaitingForLoss()
+    {
+        const std::lock_guard<std::mutex> sl (session.lossLock);
+        return session.connectWaitingForLoss;
+    }
     // Read on the "Session" thread, which starts and stops these timers: JUCE's running flag
     // is a plain field.
     bool isTickRunning()               { return readOnSessionThread ([this] { return session.tickTimer->isTimerRunning(); }); }
