@@ -104,7 +104,6 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
 
     sessionThread = std::make_unique<SessionThread> (*this);
     sessionThread->startThread();
-    log.startFlushTimer();
 
     if (o.fetchServerListAtStart)
         pool.addJob ([this] { fetchServerList(); });
@@ -152,7 +151,6 @@ Session::~Session()
     if (liveRack.isValid())
         liveRack.removeListener (this);
 
-    log.stopFlushTimer();
     TimestampLogger::releaseCurrent (log);
 }
 
