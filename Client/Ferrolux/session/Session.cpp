@@ -62,7 +62,7 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
       options (o),
       settings (orDefault (o.userDataDir, Paths::userSupportDir())),
       presets (orDefault (o.commonDataDir, Paths::commonSupportDir()), orDefault (o.userDataDir, Paths::userSupportDir())),
-      pool (SessionConst::poolThreads),   // JUCE names its pool threads "Pool"
+      pool (SessionConst::poolThreads, "Pool"),
       liveness (std::make_shared<Liveness>())
 {
     const auto wrapper = o.wrapperType.value_or (p.wrapperType);
@@ -126,7 +126,7 @@ Session::~Session()
     stopTimers();
     website->cancelAll();
     abortConnects();
-    pool.removeAllJobs (true, SessionConst::poolShutdownMs);
+    pool.removeAllJobs();   // without a time limit: every job's blocking call is cancelled above
 
     // The link goes first, so that nothing running on the session thread can stay blocked on the
     // socket; then the thread is waited for until its current piece of work ends. A thread ended

@@ -10,6 +10,7 @@
 #include "stream/InboundPath.h"
 #include "stream/LocalDelay.h"
 #include "stream/OutboundPath.h"
+#include "infra/JobPool.h"
 #include "infra/RackPresets.h"
 #include "link/Sender.h"
 #include "session/SessionOptions.h"
@@ -77,7 +78,8 @@ public:
     /** Replaces the server listings when the website returns a valid list. P. */
     void fetchServerList();
 
-    juce::ThreadPool& getThreadPool() noexcept { return pool; }
+    /** The two "Pool" threads that run the website and connect jobs. M (adding jobs). */
+    JobPool& getThreadPool() noexcept { return pool; }
 
     juce::String getStatusText() const;
     void setStatusText (const juce::String& text);
@@ -315,7 +317,7 @@ private:
     RackPresets presets;
     boost::asio::io_context io;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard;
-    juce::ThreadPool pool;
+    JobPool pool;
     TimestampLogger log;
     std::shared_ptr<Sender> sender;
     std::unique_ptr<WebsiteClient> website;
