@@ -63,7 +63,8 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
       settings (orDefault (o.userDataDir, Paths::userSupportDir())),
       presets (orDefault (o.commonDataDir, Paths::commonSupportDir()), orDefault (o.userDataDir, Paths::userSupportDir())),
       pool (SessionConst::poolThreads, "Pool"),
-      liveness (std::make_shared<Liveness>())
+      liveness (std::make_shared<Liveness>()),
+      livenessToken (liveness)
 {
     const auto wrapper = o.wrapperType.value_or (p.wrapperType);
     standaloneWrapper = wrapper == juce::AudioProcessor::wrapperType_Standalone;
@@ -179,7 +180,7 @@ void Session::postToMessageThread (std::function<void()> work)
         return;
     }
 
-    std::weak_ptr<Liveness> alive = liveness;
+    std::weak_ptr<Liveness> alive = livenessToken;
     juce::MessageManager::callAsync ([alive, w = std::move (work)]
     {
         if (! alive.expired())

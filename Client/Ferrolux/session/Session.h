@@ -323,7 +323,8 @@ private:
     std::unique_ptr<WebsiteClient> website;
     std::unique_ptr<SessionThread> sessionThread;
     std::unique_ptr<PostTimer> tickTimer, pingTimer, grantTimer;
-    std::shared_ptr<Liveness> liveness;
+    std::shared_ptr<Liveness> liveness;           // reset first thing at destruction
+    const std::weak_ptr<Liveness> livenessToken;   // never written after construction: any thread copies it
 
     std::atomic<int> connectionState { 0 };
     std::atomic<int> streamState { 0 };

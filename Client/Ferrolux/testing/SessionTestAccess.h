@@ -68,7 +68,7 @@ public:
         juce::Thread* thread = nullptr;
         runOnSessionThread ([&thread] { thread = juce::Thread::getCurrentThread(); });
         session.io.stop();
-        thread->stopThread (SessionConst::sessionThreadStopMs);
+        thread->stopThread (-1);   // the stopped queue has returned it from its loop
         session.io.restart();
     }
 
@@ -140,6 +140,10 @@ public:
         auto* s = &session;
         session.post ([s, pauseMs] { juce::Thread::sleep (pauseMs); s->tick(); });
     }
+    /** What the session thread does when a handler fails (closes the link), and how it hands
+        work to the message thread; on the calling thread. */
+    void closeLinkHere()               { session.closeLink(); }
+    void postToMessageThreadHere (std::function<void()> f) { session.postToMessageThread (std::move (f)); }
     void grantTimeout()                { runOnSessionThread ([this] { session.handleGrantTimeout(); }); }
     void setStreamState (int state)    { session.streamState = state; }
     void setCodecConfirmed (bool on)   { session.codecConfirmed = on; }

@@ -607,3 +607,36 @@ TEST_F (ConnectTest, AReconnectDuringTheLossHandlingGetsAWorkingLink)
     EXPECT_EQ (server.getConnectionCount(), 2);
     EXPECT_FALSE (logs->contains ("dropping message (not connected)"));
 }
+
+TEST_F (ConnectTest, DestroyingTheSessionWhileItsThreadClosesTheLinkAndPostsWork)
+{
+    // The session thread keeps closing the link and posting work to the message thread while
+    // the destructor closes the same socket and ends the session's life token (a sanitiser
+    // build sees any overlap that no lock orders).
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    auto* s = &session();
+    std::atomic<bool> started { false };
+    access->postToSessionThread ([s, &started]
+    {
+        SessionTestAccess here (*s);
+        started = true;
+
+        for (const auto end = juce::Time::getMillisecondCounter() + 300; juce::Time::getMillisecondCounter() < end;)
+        {
+            here.closeLinkHere();
+            here.postToMessageThreadHere ([] {});
+        }
+    });
+
+    ASSERT_TRUE (waitWithoutTicks ([&] { return started.load(); }));
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    processor.reset();
+    pump (50);   // what was posted to the message thread finds the session gone and does nothing
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
+}
