@@ -7,6 +7,7 @@
 #include "filestore/tests/FilesTestSupport.h"
 #include "testing/SessionTestAccess.h"
 #include "testing/SessionTestSupport.h"
+#include "testing/StandinProcessor.h"
 #include "testing/StreamSessionAccess.h"
 
 #include <gtest/gtest.h>
@@ -73,12 +74,8 @@ namespace
     Cycle runCycle (const juce::File& folder, const juce::File& take, KillWatch& watch)
     {
         Cycle result;
-        StandinWebsite website { "tester:secret" };
-        StandinServer server;
-        StandinFileStore store { [&server] (std::shared_ptr<ClientAudio::msg_base> m) { server.send (*m); } };
-        store.loadDefaultFixture();
-        attachFileStore (server, store);
-
+        StandinServices services;
+        auto& [website, server, store] = services;
         auto processor = makeStandinProcessor (folder, website, server);
         auto& session = processor->getSession();
         SessionTestAccess access (session);
