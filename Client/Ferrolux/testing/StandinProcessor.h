@@ -49,6 +49,11 @@ struct StandinServices
         attachFileStore (server, store);
     }
 
+    ~StandinServices()
+    {
+        server.stop();   // its thread calls into the store, which goes first
+    }
+
     StandinWebsite website { "tester:secret" };
     StandinServer server;
     StandinFileStore store { [this] (std::shared_ptr<ClientAudio::msg_base> m) { server.send (*m); } };

@@ -123,7 +123,6 @@ namespace
         processor.reset();
         result.teardownMs = juce::Time::getMillisecondCounterHiRes() - start;
         juce::Logger::setCurrentLogger (nullptr);
-        server.setStopReading (false);
         return result;
     }
 }
