@@ -1,5 +1,5 @@
+#include "FullRackUnits.h"
 #include "editor/EquipTab.h"
-#include "panels/units/PanelClasses.h"
 #include "plugin/MainProcessor.h"
 #include "session/Session.h"
 #include "testing/SessionTestSupport.h"
@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 /*  One full rebuild of the EQUIPMENT tab's rack row: eight slot holders with their title strips,
     panels and meter columns, for the eight models with the most controls, connected to the
@@ -28,33 +27,7 @@ namespace
             processor = makeStandinProcessor (folder, website, server);
             auto* s = &processor->getSession();
 
-            // The eight models with the most host parameters, as a server would list them.
-            std::vector<std::pair<size_t, juce::String>> bySize;
-
-            for (const auto& c : panelClasses())
-                bySize.emplace_back (s->getEquipParams (juce::String (c.model) + "_1").size(), c.model);
-
-            std::stable_sort (bySize.begin(), bySize.end(), [] (auto& a, auto& b) { return a.first > b.first; });
-            std::vector<ClientAudio::equip_info> units;
-
-            for (int i = 0; i < 8; ++i)
-            {
-                const auto& model = bySize[(size_t) i].second;
-                ClientAudio::equip_info e;
-                e.set_equip_id (5 + i);
-                e.set_short_name ((model + "_1").toStdString());
-                e.set_model (model.toStdString());
-                e.set_long_name (("Unit " + juce::String (i + 1)).toStdString());
-                e.set_manufacturer ("Bench Works");
-                e.set_category ("compressor");
-                e.set_channels (2);
-                e.set_num_indicators (8);
-                e.set_equip_number (100 + i);
-                e.set_enabled (true);
-                units.push_back (e);
-                models.add (model);
-            }
-
+            const auto units = fullRackUnits (*s, &models);
             server.setEquipment (units, {});
             s->getThreadPool().addJob ([s] { s->connectToServer(); });
             sessiontest::pumpUntil ([s] { return s->getConnectionState() == 2; }, 15000);

@@ -39,10 +39,12 @@ QuellisAudioProcessor::~QuellisAudioProcessor()
     stopCallbacks();
 
     // Closing the socket first frees a sending thread that is stuck writing to a peer that has
-    // stopped reading, so it ends by itself instead of being killed after the time-out.
+    // stopped reading. What else the thread may be in ends by itself: a dial within its time-out
+    // (and no new one starts once the thread is told to stop), a write within the send time-out.
+    // So it is waited for without a limit, never killed; a link a last dial opened closes after.
     signalThreadShouldExit();
     disconnect();
-    stopThread (2000);
+    stopThread (-1);
     disconnect();
 }
 
@@ -96,7 +98,7 @@ void QuellisAudioProcessor::run()
         {
             // A socket that is open while connected is still false has a connectionMade on its
             // way to the message thread: wait for it instead of tearing the connection down.
-            if (!isConnected())
+            if (!isConnected() && !threadShouldExit())
                 connectToSocket ("localhost", linkPort, connectTimeoutMs);
 
             if (!connected && !threadShouldExit())

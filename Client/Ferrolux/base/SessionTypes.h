@@ -39,7 +39,6 @@ namespace SessionConst
     inline constexpr int maxServerTextLength = 4096;
     inline constexpr int maxRefusalReasonLength = 200;
     inline constexpr int poolThreads = 2;
-    inline constexpr int poolShutdownMs = 4000;
     inline constexpr int sessionThreadStopMs = 1000;
 }
 

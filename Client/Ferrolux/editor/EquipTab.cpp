@@ -7,6 +7,7 @@
 #include "editor/SingleTitleComp.h"
 #include "editor/WatchComp.h"
 #include "panels/framework/BuiltInImages.h"
+#include "panels/framework/EquipImagePreload.h"
 #include "panels/framework/EquipImages.h"
 #include "panels/framework/EquipMenuItem.h"
 #include "panels/framework/MenuItem.h"
@@ -158,6 +159,15 @@ EquipTab::EquipTab (Session& s, SourceComp* source)
 
     model.readSelectedSlot (-1);
     setSize (1230, 670);
+
+    // A first open spends its time decoding images: the backgrounds', the thumbnails' and the
+    // rack's panels' images are decoded side by side first, and held until the panels have theirs.
+    auto imageFiles = EquipImages::modelImageFiles (rackModels());
+
+    for (const auto* background : { "hv_bg.png", "infra_bg.png", "mg_bg.png" })
+        imageFiles.add (EquipImages::resolve ("Images/Servers/Backgrounds/" + juce::String (background)));
+
+    const auto images = EquipImages::preloadImages (imageFiles);
 
     serverBackgrounds.clear();
     serverBackgrounds["Halvorin"] = EquipImages::loadServerBackground ("hv_bg.png");
@@ -339,6 +349,9 @@ void EquipTab::buildSlotHolders()
     {
         const auto n = rackTree.isValid() ? rackTree.getNumChildren() : 0;
 
+        // The panels' images, decoded side by side before the panels are built one by one.
+        const auto images = EquipImages::preloadImages (EquipImages::modelImageFiles (rackModels()));
+
         for (int i = 0; i < n - 1; ++i)
         {
             const auto position = rackTree.getChild (i);
@@ -376,6 +389,18 @@ void EquipTab::buildSlotHolders()
 
     resized();
     repaint();
+}
+
+juce::StringArray EquipTab::rackModels() const
+{
+    juce::StringArray models;
+
+    for (int i = 0; rackTree.isValid() && i < rackTree.getNumChildren(); ++i)
+        for (const auto* side : { "left", "right" })
+            if (const auto unit = session.getEquip ((int) rackTree.getChild (i).getProperty (side, SessionConst::noUnit)))
+                models.addIfNotAlreadyThere (unit->getModel());
+
+    return models;
 }
 
 void EquipTab::applySelectionLook()

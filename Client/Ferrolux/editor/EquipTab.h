@@ -180,6 +180,9 @@ private:
 
     std::map<juce::String, juce::Image> serverBackgrounds;
 
+    /** The model ids of the units in the live rack. */
+    juce::StringArray rackModels() const;
+
     std::vector<std::unique_ptr<EquipPanelComp>> slotHolders;
     std::vector<std::unique_ptr<MeterPanelComp>> meterColumns;
     juce::Rectangle<int> freeRackArea;

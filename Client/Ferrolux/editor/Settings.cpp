@@ -117,8 +117,6 @@ Settings::Settings (Session& s)
     browseButton.addListener (this);
     addAndMakeVisible (browseButton);
 
-    logFileChooser = std::make_unique<juce::FileChooser> ("Select File", Paths::desktopDir().getChildFile (defaultLogFileName), "");
-
     timeBankList.setComponentID ("timeBank");
     timeBankList.setModel (this);
     timeBankList.setRowHeight (18);
@@ -195,7 +193,10 @@ void Settings::browseForLogFile()
     if (logFileChooserOpen)
         return;
 
+    // Made only now: on Linux, making a chooser looks for the desktop's dialog programs by running
+    // them, which has no place in opening the editor.
     logFileChooserOpen = true;
+    logFileChooser = std::make_unique<juce::FileChooser> ("Select File", Paths::desktopDir().getChildFile (defaultLogFileName), "");
     juce::Component::SafePointer<Settings> safeThis (this);
     logFileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                                  [safeThis] (const juce::FileChooser& chooser)

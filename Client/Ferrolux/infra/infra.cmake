@@ -12,6 +12,7 @@ set_target_properties(ferrolux_safenames PROPERTIES POSITION_INDEPENDENT_CODE ON
 target_link_libraries(ferrolux_shared PUBLIC ferrolux_safenames)
 
 target_sources(ferrolux_shared PRIVATE
+    ${ferrolux_infra_dir}/JobPool.cpp
     ${ferrolux_infra_dir}/Paths.cpp
     ${ferrolux_infra_dir}/SecretStore.cpp
     ${ferrolux_infra_dir}/UserSettings.cpp

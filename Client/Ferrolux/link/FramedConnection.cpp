@@ -104,6 +104,9 @@ struct FramedConnection::Impl
     std::mutex stateMutex;
     std::mutex connectMutex;
     std::mutex readerStartMutex;   // held while the reader's thread object and id are stored
+    // Held, innermost, while the descriptor is put in place, shut down or closed: a shut-down
+    // from another thread never meets a close half-way, nor a descriptor number already reused.
+    std::mutex socketMutex;
     std::atomic<bool> notifyOnLoss { true };
     std::atomic<bool> stopping { false };
     std::atomic<bool> readerRunning { false };
@@ -139,6 +142,9 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
     auto& io = impl->io;
     io.restart();
 
+    // The socket is dialled apart and put in place only once connected, so nothing else ever
+    // touches a socket in the middle of a connect.
+    tcp::socket pending (io);
     boost::system::error_code result = asio::error::timed_out;
     bool done = false;
 
@@ -151,7 +157,7 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
         {
             resolver.cancel();
             boost::system::error_code ignored;
-            impl->socket.close (ignored);
+            pending.close (ignored);
         }
     });
 
@@ -166,7 +172,7 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
                 return;
             }
 
-            asio::async_connect (impl->socket, endpoints,
+            asio::async_connect (pending, endpoints,
                 [&] (const boost::system::error_code& cec, const tcp::endpoint&)
                 {
                     result = cec;
@@ -183,7 +189,7 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
         {
             resolver.cancel();
             boost::system::error_code ignored;
-            impl->socket.close (ignored);
+            pending.close (ignored);
             timer.cancel();
         }
     }
@@ -191,16 +197,22 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
     io.run();   // completes the cancelled operations
     io.restart();
 
-    if (result || ! impl->socket.is_open() || connectsAborted.load())
+    if (result || ! pending.is_open() || connectsAborted.load())
     {
         boost::system::error_code ignored;
-        impl->socket.close (ignored);
+        pending.close (ignored);
         return false;
     }
 
     boost::system::error_code ec;
-    impl->socket.set_option (tcp::no_delay (true), ec);
-    localPort.store (impl->socket.local_endpoint (ec).port());
+    pending.set_option (tcp::no_delay (true), ec);
+    localPort.store (pending.local_endpoint (ec).port());
+
+    {
+        const std::lock_guard<std::mutex> socketLock (impl->socketMutex);
+        impl->socket = std::move (pending);
+    }
+
     startReader();
     return true;
 }
@@ -270,11 +282,7 @@ void FramedConnection::readerLoop()
     }
 
     connected = false;
-
-    {
-        boost::system::error_code ignored;
-        impl->socket.shutdown (tcp::socket::shutdown_both, ignored);
-    }
+    closeSocket();
 
     if (fault.isNotEmpty())
         framingError (fault);
@@ -288,6 +296,7 @@ void FramedConnection::readerLoop()
 
 void FramedConnection::closeSocket() noexcept
 {
+    const std::lock_guard<std::mutex> socketLock (impl->socketMutex);
     boost::system::error_code ignored;
     impl->socket.shutdown (tcp::socket::shutdown_both, ignored);
 }
@@ -314,6 +323,7 @@ void FramedConnection::disconnect (int timeoutMs, juce::InterprocessConnection::
 
     std::lock_guard<std::mutex> sl (impl->stateMutex);
     std::lock_guard<std::mutex> wl (impl->writeMutex);
+    std::lock_guard<std::mutex> socketLock (impl->socketMutex);
     boost::system::error_code ignored;
     impl->socket.close (ignored);
     connected = false;
@@ -421,7 +431,11 @@ bool FramedListener::beginListening (int port, const juce::String& bindAddress)
                     if (auto* connection = factory())
                     {
                         connection->disconnect (-1, juce::InterprocessConnection::Notify::no);
-                        connection->impl->socket.assign (protocol, native, oec);
+
+                        {
+                            const std::lock_guard<std::mutex> socketLock (connection->impl->socketMutex);
+                            connection->impl->socket.assign (protocol, native, oec);
+                        }
 
                         if (! oec)
                         {

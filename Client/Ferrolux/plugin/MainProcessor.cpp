@@ -74,6 +74,23 @@ namespace
                 if (route.hasProperty (name))
                     route.setProperty (name, storedInt (route.getProperty (name)), nullptr);
     }
+
+    /** The parameter tree's own timer, which flushes every parameter's value into the state on
+        the message thread. It starts with the tree; the tree keeps it as a private base. */
+    juce::Timer& treeTimer (juce::AudioProcessorValueTreeState& tree)
+    {
+        return (juce::Timer&) tree;   // a cast to an inaccessible base: what the language allows a C cast
+    }
+
+    /** Stops that timer until the state is typed. A host may build the processor on a thread of
+        its own while the message loop runs: a flush reaching the tree before then writes into
+        an untyped state (losing every parameter's value) while the catalogue is still being
+        added to the tree on the host's thread. */
+    juce::AudioProcessor& holdTreeTimer (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& tree)
+    {
+        treeTimer (tree).stopTimer();
+        return p;
+    }
 }
 
 MainProcessor::MainProcessor() : MainProcessor (SessionOptions::fromEnvironment()) {}
@@ -83,7 +100,7 @@ MainProcessor::MainProcessor (const SessionOptions& options)
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr),
-      session (*this, apvts, options)
+      session (holdTreeTimer (*this, apvts), apvts, options)
 {
     const juce::PluginHostType host;
     cubaseFamily = host.isCubase() || host.isNuendo();
@@ -94,6 +111,7 @@ MainProcessor::MainProcessor (const SessionOptions& options)
     state.appendChild (settings, nullptr);
     state.appendChild (juce::ValueTree ("rack"), nullptr);
     apvts.state = state;
+    treeTimer (apvts).startTimerHz (10);   // the rate the tree starts it with
 
     session.attachStateTree();
     startTimer (resetRelayMs);

@@ -6,7 +6,8 @@ target_sources(ferrolux_shared PRIVATE
 
 # The processor against the stand-in website and server: outside input that reaches it whole.
 add_executable(plugin_tests ${CMAKE_CURRENT_LIST_DIR}/tests/PluginDeepInputTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/PluginStateNumbersTest.cpp)
+                            ${CMAKE_CURRENT_LIST_DIR}/tests/PluginLifecycleTest.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/tests/PluginStateNumbersTest.cpp)
 target_link_libraries(plugin_tests PRIVATE ferrolux_test_support ferrolux_test_main ferrolux_warnings)
-target_compile_definitions(plugin_tests PRIVATE FERROLUX_STATE_CORPUS="${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus/state")
+target_compile_definitions(plugin_tests PRIVATE FERROLUX_STATE_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus/state")
 gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60)

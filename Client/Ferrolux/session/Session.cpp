@@ -62,8 +62,9 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
       options (o),
       settings (orDefault (o.userDataDir, Paths::userSupportDir())),
       presets (orDefault (o.commonDataDir, Paths::commonSupportDir()), orDefault (o.userDataDir, Paths::userSupportDir())),
-      pool (SessionConst::poolThreads),   // JUCE names its pool threads "Pool"
-      liveness (std::make_shared<Liveness>())
+      pool (SessionConst::poolThreads, "Pool"),
+      liveness (std::make_shared<Liveness>()),
+      livenessToken (liveness)
 {
     const auto wrapper = o.wrapperType.value_or (p.wrapperType);
     standaloneWrapper = wrapper == juce::AudioProcessor::wrapperType_Standalone;
@@ -104,7 +105,6 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
 
     sessionThread = std::make_unique<SessionThread> (*this);
     sessionThread->startThread();
-    log.startFlushTimer();
 
     if (o.fetchServerListAtStart)
         pool.addJob ([this] { fetchServerList(); });
@@ -113,6 +113,12 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t
 Session::~Session()
 {
     destroying = true;
+
+    {
+        const std::lock_guard<std::mutex> sl (lossLock);   // a connect job checks the flag under it
+    }
+
+    lossHandled.notify_all();
     // First its listener and readers stop; the object itself stays until the session thread has
     // ended, since a tick or a reset still running there reaches into it.
     sourceMgr->stopListening();
@@ -121,7 +127,7 @@ Session::~Session()
     stopTimers();
     website->cancelAll();
     abortConnects();
-    pool.removeAllJobs (true, SessionConst::poolShutdownMs);
+    pool.removeAllJobs();   // without a time limit: every job's blocking call is cancelled above
 
     // The link goes first, so that nothing running on the session thread can stay blocked on the
     // socket; then the thread is waited for until its current piece of work ends. A thread ended
@@ -146,7 +152,6 @@ Session::~Session()
     if (liveRack.isValid())
         liveRack.removeListener (this);
 
-    log.stopFlushTimer();
     TimestampLogger::releaseCurrent (log);
 }
 
@@ -175,7 +180,7 @@ void Session::postToMessageThread (std::function<void()> work)
         return;
     }
 
-    std::weak_ptr<Liveness> alive = liveness;
+    std::weak_ptr<Liveness> alive = livenessToken;
     juce::MessageManager::callAsync ([alive, w = std::move (work)]
     {
         if (! alive.expired())

@@ -10,6 +10,7 @@
 #include "stream/InboundPath.h"
 #include "stream/LocalDelay.h"
 #include "stream/OutboundPath.h"
+#include "infra/JobPool.h"
 #include "infra/RackPresets.h"
 #include "link/Sender.h"
 #include "session/SessionOptions.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <atomic>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -76,7 +78,8 @@ public:
     /** Replaces the server listings when the website returns a valid list. P. */
     void fetchServerList();
 
-    juce::ThreadPool& getThreadPool() noexcept { return pool; }
+    /** The two "Pool" threads that run the website and connect jobs. M (adding jobs). */
+    JobPool& getThreadPool() noexcept { return pool; }
 
     juce::String getStatusText() const;
     void setStatusText (const juce::String& text);
@@ -317,13 +320,14 @@ private:
     RackPresets presets;
     boost::asio::io_context io;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard;
-    juce::ThreadPool pool;
+    JobPool pool;
     TimestampLogger log;
     std::shared_ptr<Sender> sender;
     std::unique_ptr<WebsiteClient> website;
     std::unique_ptr<SessionThread> sessionThread;
     std::unique_ptr<PostTimer> tickTimer, pingTimer, grantTimer;
-    std::shared_ptr<Liveness> liveness;
+    std::shared_ptr<Liveness> liveness;           // reset first thing at destruction
+    const std::weak_ptr<Liveness> livenessToken;   // never written after construction: any thread copies it
 
     std::atomic<int> connectionState { 0 };
     std::atomic<int> streamState { 0 };
@@ -338,6 +342,13 @@ private:
     std::atomic<bool> destroying { false };
     bool connectQueuedAtStart = false;               // M
     std::atomic<bool> connecting { false };        // a connect job is running
+    // Losses reported by a link's reader and not yet handled on the session thread. A connect
+    // job waits until there are none: the handling of the old link stops the timers and the
+    // Sender, which a new link started meanwhile would lose.
+    std::mutex lossLock;
+    std::condition_variable lossHandled;
+    int lossesPending = 0;                         // lossLock
+    bool connectWaitingForLoss = false;            // lossLock; tests look at it
     std::atomic<bool> standaloneWrapper { false };
     bool logicHost = false;
     juce::String wrapperTypeName, hostDescription;

@@ -24,8 +24,15 @@ void Session::connectToServer()
 
     const struct Done { std::atomic<bool>& flag; ~Done() { flag = false; } } done { connecting };
 
-    if (connectionState.load() != 0 || isConnected())
-        return;
+    {
+        std::unique_lock<std::mutex> sl (lossLock);
+        connectWaitingForLoss = lossesPending > 0;
+        lossHandled.wait (sl, [this] { return lossesPending == 0 || destroying; });
+        connectWaitingForLoss = false;
+
+        if (destroying || connectionState.load() != 0 || isConnected())
+            return;
+    }
 
     setStatusText (SessionText::authorizing);
 
@@ -148,6 +155,11 @@ void Session::connectionMade()
 
 void Session::connectionLost()
 {
+    {
+        const std::lock_guard<std::mutex> sl (lossLock);
+        ++lossesPending;
+    }
+
     post ([this] { handleConnectionLost(); });
 }
 
@@ -232,6 +244,21 @@ void Session::handleGrantTimeout()
 
 void Session::handleConnectionLost()
 {
+    // Whatever way this ends, a connect job waiting for it may go on afterwards.
+    const struct Handled
+    {
+        Session& s;
+        ~Handled()
+        {
+            {
+                const std::lock_guard<std::mutex> sl (s.lossLock);
+                s.lossesPending = juce::jmax (0, s.lossesPending - 1);
+            }
+
+            s.lossHandled.notify_all();
+        }
+    } handled { *this };
+
     if (connectionState.exchange (0) == 0 && ! sender->isStarted())
         return;   // already handled
 

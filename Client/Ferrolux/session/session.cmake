@@ -22,4 +22,10 @@ add_executable(session_tests ${ferrolux_session_tests})
 target_link_libraries(session_tests PRIVATE ferrolux_test_support ferrolux_test_main ferrolux_warnings)
 gtest_discover_tests(session_tests DISCOVERY_TIMEOUT 60)
 
+# Teardown with every thread of a processor busy while all cores are loaded: alone, since it loads
+# the whole machine on purpose.
+add_executable(teardown_tests ${CMAKE_CURRENT_LIST_DIR}/tests/TeardownUnderLoadTest.cpp)
+target_link_libraries(teardown_tests PRIVATE ferrolux_test_support ferrolux_test_main ferrolux_warnings)
+gtest_discover_tests(teardown_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+
 # The fuzz targets are in fuzz/fuzz.cmake at the top of the tree.

@@ -18,9 +18,11 @@ OutboundPath::OutboundPath (PacketSink s)
 
 OutboundPath::~OutboundPath()
 {
+    // The thread looks at the flag between chunks, so even with every ring full it ends within
+    // one chunk's encoding; it is waited for however long that takes under load.
     signalThreadShouldExit();
     wake.signal();
-    stopThread (4000);
+    stopThread (-1);
 }
 
 void OutboundPath::configure (const std::vector<int>& serverChannels, double dawRate, const StreamFormat& newFormat,
@@ -101,7 +103,7 @@ int OutboundPath::processPending()
         auto& c = channels[(size_t) i];
         currentServerChannel = c->serverChannel;
 
-        for (;;)
+        while (! threadShouldExit())
         {
             const auto n = c->ring.pop (chunk.data(), chunkSize);
             if (n == 0)

@@ -65,6 +65,7 @@ public:
 
     /** Any thread but the audio thread. Converts and encodes everything queued so far, on
         the calling thread (what "CTS" does on each wake); returns the number of packets sent.
+        Stops early once the path is being destroyed.
     */
     int processPending();
 

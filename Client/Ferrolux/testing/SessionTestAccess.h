@@ -68,7 +68,7 @@ public:
         juce::Thread* thread = nullptr;
         runOnSessionThread ([&thread] { thread = juce::Thread::getCurrentThread(); });
         session.io.stop();
-        thread->stopThread (SessionConst::sessionThreadStopMs);
+        thread->stopThread (-1);   // the stopped queue has returned it from its loop
         session.io.restart();
     }
 
@@ -140,12 +140,23 @@ public:
         auto* s = &session;
         session.post ([s, pauseMs] { juce::Thread::sleep (pauseMs); s->tick(); });
     }
+    /** What the session thread does when a handler fails (closes the link), and how it hands
+        work to the message thread; on the calling thread. */
+    void closeLinkHere()               { session.closeLink(); }
+    void postToMessageThreadHere (std::function<void()> f) { session.postToMessageThread (std::move (f)); }
     void grantTimeout()                { runOnSessionThread ([this] { session.handleGrantTimeout(); }); }
     void setStreamState (int state)    { session.streamState = state; }
     void setCodecConfirmed (bool on)   { session.codecConfirmed = on; }
     void setJobActive (bool on)        { session.jobOverride = on; }
     bool isCodecConfirmed() const      { return session.codecConfirmed.load(); }
     Sender& getSender()                { return *session.sender; }
+    juce::CriticalSection& getAudioLock() { return session.audioLock; }
+    /** True while a connect job waits for the loss of the previous link to be handled. */
+    bool isConnectWaitingForLoss()
+    {
+        const std::lock_guard<std::mutex> sl (session.lossLock);
+        return session.connectWaitingForLoss;
+    }
     // Read on the "Session" thread, which starts and stops these timers: JUCE's running flag
     // is a plain field.
     bool isTickRunning()               { return readOnSessionThread ([this] { return session.tickTimer->isTimerRunning(); }); }

@@ -2,6 +2,7 @@
 
 #include "plugin/MainProcessor.h"
 
+#include "StandinFileStore.h"
 #include "StandinServer.h"
 #include "StandinWebsite.h"
 
@@ -37,3 +38,23 @@ inline std::unique_ptr<MainProcessor> makeStandinProcessor (const juce::File& fo
     settings.setValue ("serverPort", server.getPort());
     return processor;
 }
+
+/** The stand-in website (credential "tester:secret", as makeStandinProcessor signs in with) and
+    server, the server's file store holding its default fixture. */
+struct StandinServices
+{
+    StandinServices()
+    {
+        store.loadDefaultFixture();
+        attachFileStore (server, store);
+    }
+
+    ~StandinServices()
+    {
+        server.stop();   // its thread calls into the store, which goes first
+    }
+
+    StandinWebsite website { "tester:secret" };
+    StandinServer server;
+    StandinFileStore store { [this] (std::shared_ptr<ClientAudio::msg_base> m) { server.send (*m); } };
+};

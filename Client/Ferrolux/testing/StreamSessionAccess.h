@@ -37,6 +37,16 @@ public:
     }
     static int64_t streamPosition (Session& s) { return s.streamReadPosition.load() + s.getLatencySamples(); }
     static int senderQueueSize (Session& s) { return s.sender->size(); }
+    /** Samples waiting in the outbound rings for "CTS" to encode. */
+    static int queuedOutbound (Session& s)
+    {
+        int n = 0;
+
+        for (int slot = 0; slot < s.outbound.getNumSlots(); ++slot)
+            n += s.outbound.getQueuedSamples (slot);
+
+        return n;
+    }
 
     /** Waits (up to timeoutMs) until every receive channel holds the audio that the block at
         position will read, one latency earlier. */

@@ -277,3 +277,27 @@ TEST (SettingsTab, storedValuesOutsideTheirRangesBuildTheTabsWithoutAChoice)
     EXPECT_EQ (t.child<juce::ComboBox> ("userTimeout").getSelectedId(), 0);
     EXPECT_EQ (t.settings().getUserTimeout(), 900);
 }
+
+TEST (SettingsTab, openingItRunsNoProgram)
+{
+    // A file chooser looks for the desktop's dialog programs by running "which" as child
+    // processes (a quarter of a second on the message thread): the panel makes one only when
+    // the user asks to browse. A "which" of our own first on the path notes every run.
+    juce::TemporaryFile bin;
+    bin.getFile().createDirectory();
+    const auto marker = bin.getFile().getChildFile ("ran");
+    const auto which = bin.getFile().getChildFile ("which");
+    which.replaceWithText ("#!/bin/sh\necho \"$@\" >> '" + marker.getFullPathName() + "'\nexit 1\n", false, false, "\n");
+    which.setExecutePermission (true);
+
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (bin.getFile().getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    {
+        SettingsTab t;
+    }
+
+    setenv ("PATH", path.toRawUTF8(), 1);
+    EXPECT_FALSE (marker.exists()) << marker.loadFileAsString();
+    bin.getFile().deleteRecursively();
+}

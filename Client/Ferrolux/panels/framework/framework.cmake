@@ -9,6 +9,7 @@ target_sources(ferrolux_shared PRIVATE
     ${framework_dir}/ControlMgr.cpp
     ${framework_dir}/EquipComp.cpp
     ${framework_dir}/EquipImages.cpp
+    ${framework_dir}/EquipImagePreload.cpp
     ${framework_dir}/EquipMenuItem.cpp
     ${framework_dir}/FillBitMapIndicator.cpp
     ${framework_dir}/FillLEDIndicator.cpp

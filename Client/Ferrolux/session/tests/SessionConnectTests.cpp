@@ -574,3 +574,69 @@ TEST_F (ConnectTest, OverlappingConnectJobsMakeOneConnection)
     EXPECT_EQ (session().getConnectionState(), 2);
     EXPECT_EQ (server.messages (Msg::CONN_REQ).size(), 1u);
 }
+
+TEST_F (ConnectTest, AReconnectDuringTheLossHandlingGetsAWorkingLink)
+{
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    // The loss handling is held just after it has set the state to 0 (it next takes the audio
+    // lock), which is when a connect job may see "not connected". Nothing else is queued for the
+    // session thread then: no tick waits for the audio lock ahead of the loss.
+    access->runOnSessionThread ([] {});
+
+    {
+        const juce::ScopedLock holdAudio (access->getAudioLock());
+        server.closeClient();
+        ASSERT_TRUE (waitWithoutTicks ([&] { return session().getConnectionState() == 0; }));
+
+        server.clear();
+        connect();
+        // Either the new link is up (its CONN_REQ sent) while the old one's loss is still being
+        // handled, or the connect job waits for that handling to end.
+        ASSERT_TRUE (pumpUntil ([&] { return ! server.messages (Msg::CONN_REQ).empty() || access->isConnectWaitingForLoss(); }, 8000));
+    }
+
+    ASSERT_TRUE (waitState (2));
+    EXPECT_EQ (session().getStatusText(), "Connected");
+    EXPECT_TRUE (access->getSender().isStarted());
+    EXPECT_TRUE (access->isTickRunning());
+
+    // The grant's messages reach the server.
+    EXPECT_TRUE (server.waitFor (Msg::SET_CODEC, 3000));
+    EXPECT_EQ (server.getConnectionCount(), 2);
+    EXPECT_FALSE (logs->contains ("dropping message (not connected)"));
+}
+
+TEST_F (ConnectTest, DestroyingTheSessionWhileItsThreadClosesTheLinkAndPostsWork)
+{
+    // The session thread keeps closing the link and posting work to the message thread while
+    // the destructor closes the same socket and ends the session's life token (a sanitiser
+    // build sees any overlap that no lock orders).
+    connect();
+    ASSERT_TRUE (waitState (2));
+
+    auto* s = &session();
+    std::atomic<bool> started { false };
+    access->postToSessionThread ([s, &started]
+    {
+        SessionTestAccess here (*s);
+        started = true;
+
+        for (const auto end = juce::Time::getMillisecondCounter() + 300; juce::Time::getMillisecondCounter() < end;)
+        {
+            here.closeLinkHere();
+            here.postToMessageThreadHere ([] {});
+        }
+    });
+
+    ASSERT_TRUE (waitWithoutTicks ([&] { return started.load(); }));
+    session().removeActionListener (&actions);
+    logs.reset();
+    access.reset();
+    processor.reset();
+    pump (50);   // what was posted to the message thread finds the session gone and does nothing
+
+    processor = std::make_unique<MainProcessor> (optionsIn (folder.getFile()));   // for TearDown
+    session().addActionListener (&actions);
+}

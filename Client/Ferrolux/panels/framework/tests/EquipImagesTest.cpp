@@ -1,9 +1,12 @@
+#include "panels/framework/EquipImagePreload.h"
 #include "panels/framework/EquipImages.h"
 #include "panels/framework/Indicator.h"
 #include "panels/framework/SliderCustom.h"
 #include "panels/framework/tests/TestFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST (EquipImages, pathsResolveBelowTheSupportFolderOnly)
 {
@@ -61,4 +64,28 @@ TEST (EquipImages, generatedFilmstripsStackDistinctFrames)
     const auto bar = EquipImages::loadEquipmentImage ("TEST_UNIT/test_bar_90f.png");
     ASSERT_EQ (bar.getHeight(), 60 * 90);
     EXPECT_FALSE (samePixels (frame (bar, 10, 60), frame (bar, 11, 60)));
+}
+
+TEST (EquipImages, preloadedImagesAreWhatLaterLoadsFindAndUnsafeModelsListNothing)
+{
+    juce::ImageCache::releaseUnusedImages();
+    const auto files = EquipImages::modelImageFiles ({ "TEST_UNIT", "../Equipment/TEST_UNIT", "..", "", "NO_SUCH" });
+    const auto folder = EquipImages::resolve ("Images/Equipment/TEST_UNIT");
+    ASSERT_EQ (files.size(), folder.findChildFiles (juce::File::findFiles, false, "*.png;*.jpg").size() + 1);   // and the thumbnail
+    EXPECT_TRUE (files.contains (EquipImages::resolve ("Images/Thumbs/TEST_UNIT.jpg")));
+
+    const auto held = EquipImages::preloadImages (files);
+    ASSERT_EQ (held.size(), (size_t) files.size());
+    const auto isHeld = [&held] (const juce::Image& image)
+    {
+        return std::any_of (held.begin(), held.end(), [&] (const juce::Image& h) { return h.getPixelData() == image.getPixelData(); });
+    };
+
+    // Later loads are the preloaded images themselves (the same pixels in memory), not new decodes.
+    EXPECT_TRUE (isHeld (EquipImages::loadEquipmentImage ("TEST_UNIT/test_knob_90f.png")));
+    EXPECT_TRUE (isHeld (EquipImages::loadThumbnail ("TEST_UNIT")));
+
+    const auto again = EquipImages::preloadImages (files);
+    ASSERT_EQ (again.size(), held.size());
+    EXPECT_TRUE (std::all_of (again.begin(), again.end(), isHeld));
 }
