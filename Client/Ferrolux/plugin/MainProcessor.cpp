@@ -143,15 +143,17 @@ void MainProcessor::reset()
     if (cubaseFamily)
         return;
 
-    // Some hosts call this on the processing thread (a VST3 host switching processing off).
-    // A stream reset allocates, logs and broadcasts, so there it is only noted for the
-    // message thread.
-    if (juce::Thread::getCurrentThreadId() == audioThread.load())
+    // Hosts call this on threads of their own too: the processing thread (a VST3 host switching
+    // processing off), another worker, or one that has not run a block yet. A stream reset
+    // allocates, logs and broadcasts, so anywhere but on the message thread it is only noted,
+    // and the message thread runs it.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
     {
         resetRequested = true;
         return;
     }
 
+    resetRequested = false;   // one noted before runs now, with this one
     session.reset (1);
 }
 
@@ -169,7 +171,6 @@ void MainProcessor::numChannelsChanged()
 void MainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     PlayState play;
 
     if (auto* playHead = getPlayHead())

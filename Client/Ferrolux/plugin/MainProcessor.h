@@ -19,8 +19,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
-    /** A stream reset (type 1), except in the Cubase family. On the thread that runs
-        processBlock it is left to the message thread, which runs it within 50 ms. Host. */
+    /** A stream reset (type 1), except in the Cubase family. Called on any thread but the
+        message thread, it is left to the message thread, which runs it within 50 ms. Host. */
     void reset() override;
     void numChannelsChanged() override;
 
@@ -60,8 +60,7 @@ private:
     juce::AudioProcessorValueTreeState apvts;
     Session session;
     bool cubaseFamily = false;
-    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };   // the thread of the last processBlock
-    std::atomic<bool> resetRequested { false };                    // set there, run on M
+    std::atomic<bool> resetRequested { false };   // a reset asked for off the message thread, run on M
 
     void timerCallback() override;
 

@@ -128,49 +128,68 @@ TEST (StreamAllocation, audioThreadCallsNeverAllocate)
     EXPECT_GT (markers, 0u); // the run really went through the marker path
 }
 
-// A host that switches processing off may call reset() on its processing thread. There it must
-// neither allocate nor log: the stream reset runs on the message thread instead. From the
-// message thread it runs at once, as before.
-TEST (StreamAllocation, aHostResetOnTheAudioThreadIsLeftToTheMessageThread)
+// A host may call reset() on a thread of its own: its processing thread (switching processing
+// off), another worker, or one that has never run a block yet. There it must neither allocate
+// nor log: the stream reset runs on the message thread instead. From the message thread it runs
+// at once, as before.
+TEST (StreamAllocation, aHostResetOffTheMessageThreadIsLeftToTheMessageThread)
 {
-    juce::TemporaryFile folder;
-    folder.getFile().createDirectory();
-    auto processor = std::make_unique<MainProcessor> (sessiontest::optionsIn (folder.getFile()));
-    processor->prepareToPlay (48000.0, 256);
-    auto& log = processor->getSession().getLogger();
+    enum class Caller { audioThread, otherWorker, beforeTheFirstBlock };
+    const std::pair<Caller, const char*> cases[] = { { Caller::audioThread, "the thread of the last block" },
+                                                     { Caller::otherWorker, "another worker thread" },
+                                                     { Caller::beforeTheFirstBlock, "before the first block" } };
 
-    std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
-    log.setTap ([&] (const juce::String& line)
+    for (const auto& [caller, name] : cases)
     {
-        if (line.contains (" reset, type: 1"))
-            ++(juce::MessageManager::existsAndIsCurrentThread() ? onMessageThread : elsewhere);
-    });
+        SCOPED_TRACE (name);
+        juce::TemporaryFile folder;
+        folder.getFile().createDirectory();
+        auto processor = std::make_unique<MainProcessor> (sessiontest::optionsIn (folder.getFile()));
+        processor->prepareToPlay (48000.0, 256);
+        auto& log = processor->getSession().getLogger();
 
-    size_t allocations = 0;
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        processor->processBlock (buffer, midi);
+        std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+        log.setTap ([&] (const juce::String& line)
+        {
+            if (line.contains (" reset, type: 1"))
+                ++(juce::MessageManager::existsAndIsCurrentThread() ? onMessageThread : elsewhere);
+        });
 
-        CountingAllocator::Scope scope;
+        const auto playBlock = [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        };
+
+        if (caller == Caller::otherWorker)
+            std::thread (playBlock).join();
+
+        size_t allocations = 0;
+        std::thread host ([&]
+        {
+            if (caller == Caller::audioThread)
+                playBlock();
+
+            CountingAllocator::Scope scope;
+            processor->reset();
+            allocations = CountingAllocator::getCount();
+        });
+        host.join();
+
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (elsewhere.load(), 0);
+        EXPECT_TRUE (sessiontest::pumpUntil ([&] { return onMessageThread.load() == 1; }, 2000));
+
         processor->reset();
-        allocations = CountingAllocator::getCount();
-    });
-    audio.join();
+        EXPECT_EQ (onMessageThread.load(), 2);
+        sessiontest::pump (120);
+        EXPECT_EQ (onMessageThread.load(), 2);   // the request ran once
+        EXPECT_EQ (elsewhere.load(), 0);
 
-    EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (elsewhere.load(), 0);
-    EXPECT_TRUE (sessiontest::pumpUntil ([&] { return onMessageThread.load() == 1; }, 2000));
-
-    processor->reset();
-    EXPECT_EQ (onMessageThread.load(), 2);
-    sessiontest::pump (120);
-    EXPECT_EQ (onMessageThread.load(), 2);   // the request ran once
-    EXPECT_EQ (elsewhere.load(), 0);
-
-    log.setTap (nullptr);
-    processor.reset();
-    folder.getFile().deleteRecursively();
+        log.setTap (nullptr);
+        processor.reset();
+        folder.getFile().deleteRecursively();
+    }
 }
