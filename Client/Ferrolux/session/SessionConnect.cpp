@@ -214,6 +214,14 @@ void Session::forgetConnectionFigures()
     for (auto& level : inboundLevelMs)
         level = 0.0;
 
+    // The link readings came from this connection's rack: positions not reported by the next
+    // one read as nothing.
+    {
+        const juce::SpinLock::ScopedLockType sl (linkLock);
+        audioLinks = {};
+        reportedLinkPositions = 0;
+    }
+
     haveRoundTrip = false;
     roundTripMs = 0.0;
     idleSecs = 0;

@@ -113,12 +113,6 @@ public:
         session.costPerHour = 0.0f;
         session.serverResetTime = 0;
         session.bounceCompletions = 0;
-        session.reportedLinkPositions = 0;
-
-        {
-            const juce::SpinLock::ScopedLockType sl (session.linkLock);
-            session.audioLinks = {};
-        }
 
         {
             const juce::SpinLock::ScopedLockType sl (session.noticeLock);

@@ -531,6 +531,8 @@ TEST_F (ConnectTest, WhatAConnectionMeasuredEndsWithIt)
 
     ASSERT_TRUE (server.sendIdleStatus (3000, 60));
     ASSERT_TRUE (pumpUntil ([&] { return session().getTimeWarning().contains ("idle"); }, 3000));
+    ASSERT_TRUE (server.sendAudioLinkInd (2, 0.5f, 0.25f, true, false, true));
+    ASSERT_TRUE (pumpUntil ([&] { return session().getAudioLinkState (2).analogAvailable; }, 3000));
 
     // The server returns no audio: once the stream has waited one latency, the output runs short.
     double clock = 1.0;
@@ -549,6 +551,7 @@ TEST_F (ConnectTest, WhatAConnectionMeasuredEndsWithIt)
     EXPECT_FALSE (session().downlinkUnderflow.load());
     EXPECT_EQ (session().getTimeWarning(), "");
     EXPECT_EQ (session().roundTripMs.load(), 0.0);
+    EXPECT_FALSE (session().getAudioLinkState (2).analogAvailable);
 
     // The next connection's first round trip stands alone.
     server.setPingDelay (std::chrono::milliseconds (100));
@@ -557,6 +560,7 @@ TEST_F (ConnectTest, WhatAConnectionMeasuredEndsWithIt)
     ASSERT_TRUE (pumpUntil ([&] { return session().roundTripMs.load() > 0.0; }, 5000));
     EXPECT_LT (session().roundTripMs.load(), 400.0);
     EXPECT_EQ (session().getTimeWarning(), "");
+    EXPECT_FALSE (session().getAudioLinkState (2).analogAvailable);
 }
 
 TEST_F (ConnectTest, OverlappingConnectJobsMakeOneConnection)
