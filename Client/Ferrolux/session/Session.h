@@ -430,6 +430,7 @@ private:
     std::atomic<double> preparedAtMs { 0.0 };
     std::atomic<double> clockOverrideMs { -1.0 };    // tests drive the stream clock through this
     std::atomic<int> resetCount { 0 };
+    std::atomic<uint32_t> streamEpoch { 0 };        // counts the epochs; written under the audio lock
     std::atomic<double> resetClockMs { 0.0 };
     std::atomic<int64_t> streamReadPosition { 0 };  // A: p - D of the last block
     EquipMap markerUnits;                            // units named by queued markers; audio lock
@@ -498,7 +499,7 @@ private:
     void configureStreamPaths();
     void configureLocalDelay();
     void changeCodec();
-    void reflow();
+    void reflow (uint32_t epoch);
     void handleAudioEvent (const AudioEvent& event);
     void checkAudioWatchdog (double nowMs);
     void startAudioWatchdog();

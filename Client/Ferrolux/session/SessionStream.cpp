@@ -84,6 +84,7 @@ void Session::configureStreamPaths()
 void Session::newEpoch()
 {
     const juce::ScopedLock sl (audioLock);
+    ++streamEpoch;
     outbound.restart();
     inbound.restart();
     markerUnits.clear();
@@ -121,9 +122,13 @@ void Session::changeCodec()
         sendCodec();
 }
 
-void Session::reflow()
+void Session::reflow (uint32_t epoch)
 {
     const juce::ScopedLock sl (audioLock);
+
+    if (epoch != streamEpoch.load())
+        return;   // the epoch that ran short has already been replaced
+
     newEpoch();
 
     if (holdStreamStartForJob())
@@ -206,11 +211,19 @@ void Session::handleAudioEvent (const AudioEvent& event)
     switch (event.type)
     {
         case Type::go:
-            sendAudioCmd (4);
+        {
+            // A GO belongs to the epoch that raised it: sent in a later one, the server would
+            // start returning audio before this side streams, and all of it would sit early.
+            // Every new epoch takes the audio lock (a reset sends its SET_CODEC under it).
+            const juce::ScopedLock sl (audioLock);
+
+            if (event.epoch == streamEpoch.load())
+                sendAudioCmd (4);
             break;
+        }
 
         case Type::reflow:
-            reflow();
+            reflow (event.epoch);
             break;
 
         case Type::resume:
@@ -512,7 +525,7 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
         {
             downlinkUnderflow = true;
             a.reflowPending = true;
-            audioEvents.post (AudioEvent::Type::reflow);
+            audioEvents.post (AudioEvent::Type::reflow, 0, streamEpoch.load());
         }
         else
         {
@@ -541,6 +554,6 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
         streamState = 2;
         elapsedPlayMs = (float) (-(double) juce::jmax ((int64_t) 0, inbound.getWritePosition (0) - streamReadPosition.load())
                                  * 1000.0 / rate);
-        audioEvents.post (AudioEvent::Type::go);
+        audioEvents.post (AudioEvent::Type::go, 0, streamEpoch.load());
     }
 }

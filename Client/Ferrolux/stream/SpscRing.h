@@ -226,6 +226,7 @@ struct AudioEvent
     };
 
     Type type = Type::go;
+    uint32_t epoch = 0;   // the stream epoch it was raised in (go and reflow belong to it)
     int64_t value = 0;
 };
 
@@ -238,7 +239,10 @@ public:
     explicit AudioEventQueue (int capacity = 256) : ring (capacity) {}
 
     /** Audio thread. False when the queue was full and the event was dropped. */
-    bool post (AudioEvent::Type type, int64_t value = 0) noexcept { return ring.push (AudioEvent { type, value }); }
+    bool post (AudioEvent::Type type, int64_t value = 0, uint32_t epoch = 0) noexcept
+    {
+        return ring.push (AudioEvent { type, epoch, value });
+    }
 
     /** Session thread. Takes the oldest event; false when there is none. */
     bool next (AudioEvent& event) noexcept { return ring.pop (&event, 1) == 1; }

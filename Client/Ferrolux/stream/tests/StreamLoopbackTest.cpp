@@ -113,10 +113,10 @@ namespace
         bool waitForReturn (int64_t position) { return Access::waitForReturn (session(), position, block, channels, 5000); }
 
         /** One block of the host, the input taken from source(channel, position). The clock
-            advances by one block; the 33 ms tick runs when due.
+            advances by one block; afterBlock runs right after it, then the 33 ms tick when due.
         */
         template <typename Source>
-        void runBlock (int64_t position, Source&& source)
+        void runBlock (int64_t position, Source&& source, const std::function<void()>& afterBlock = {})
         {
             for (int ch = 0; ch < channels; ++ch)
             {
@@ -129,7 +129,7 @@ namespace
             play.hasPosition = true;
             play.isPlaying = playing;
             play.timeInSamples = position;
-            clock.play (session(), buffer, play, rate);
+            clock.play (session(), buffer, play, rate, afterBlock);
         }
 
         juce::TemporaryFile folder;
@@ -499,4 +499,47 @@ TEST (StreamLoopback, aBounceShowsTheAudioLinkLevelsWithTheTransportStopped)
     EXPECT_EQ (link.levelRight, 0.5f);
     EXPECT_TRUE (link.overRight);
     EXPECT_EQ (session.getAudioLinkState (0).levelLeft, 0.5f);   // the earlier reading, now shown
+}
+
+TEST (StreamLoopback, aResetRightAfterTheStreamStartsKeepsTheReturnedAudioAtTheLatency)
+{
+    // The block that passes to streaming leaves its GO for the next tick; a reset (or a codec
+    // change) comes first. The new epoch must still return every sample one latency late.
+    enum class Change { reset, codec };
+
+    for (const auto change : { Change::reset, Change::codec })
+    {
+        SCOPED_TRACE (change == Change::reset ? "reset" : "codec change");
+        JobLoopback l;
+        ASSERT_TRUE (l.connectWithRack());
+        auto& session = l.session();
+        bool changed = false;
+
+        for (int b = 0; b < 2000 && ! changed; ++b, l.position += l.block)
+        {
+            l.runBlock (l.position, JobLoopback::input, [&]
+            {
+                if (session.getStreamState() != 2)
+                    return;
+
+                changed = true;
+
+                if (change == Change::reset)
+                {
+                    session.reset (1);
+                }
+                else
+                {
+                    // Away to Opus and back to 24-bit FLAC before the tick: two new epochs.
+                    session.setFormat (10);
+                    session.setFormat (2);
+                }
+            });
+        }
+
+        ASSERT_TRUE (changed);
+        ASSERT_TRUE (l.runUntilStreaming()) << "stream state " << session.getStreamState();
+        EXPECT_EQ (l.mismatchesOver (12000), 0);
+        EXPECT_EQ (l.echo.getBadPackets(), 0);
+    }
 }
