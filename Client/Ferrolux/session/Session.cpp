@@ -720,11 +720,17 @@ void Session::applyLogSettings()
 
 void Session::prepare (double sampleRate, int blockSize, int numIns, int numOuts)
 {
-    const bool changed = preparedOnce.exchange (true)
-                      && (sampleRate != dawSampleRate.load() || blockSize != dawBlockSize.load());
+    const auto oldRate = dawSampleRate.exchange (sampleRate);
+    const auto oldBlock = dawBlockSize.exchange (blockSize);
 
-    dawSampleRate = sampleRate;
-    dawBlockSize = blockSize;
+    // The first prepare of an instance that is not connected has no stream to restart. Once
+    // connected, the grant has configured the stream with what was known then (the defaults when
+    // the host had not prepared yet), so any change restarts it. The new figures are stored
+    // before the connection state is read: a grant that the check misses configures with them.
+    const bool first = ! preparedOnce.exchange (true);
+    const bool changed = (sampleRate != oldRate || blockSize != oldBlock)
+                      && (! first || connectionState.load() != 0);
+
     configureChannels (numIns, numOuts);
 
     preparedAtMs = streamClockMs();

@@ -43,7 +43,10 @@ namespace
     class Loopback
     {
     public:
-        Loopback (double sampleRate, int blockSize, int formatId, int numChannels, double emptyRackGain = 1.0)
+        /** prepareNow false: the host prepares later (prepare()), as when the user connects
+            before the host's engine runs. */
+        Loopback (double sampleRate, int blockSize, int formatId, int numChannels, double emptyRackGain = 1.0,
+                  bool prepareNow = true)
             : echo (server, emptyRackGain), rate (sampleRate), block (blockSize), channels (numChannels)
         {
             folder.getFile().createDirectory();
@@ -64,9 +67,16 @@ namespace
             session().delayMs = UserSettings::delayMsForId (2);
 
             Access::setClock (session(), 1.0);
+            buffer.setSize (channels, block);
+
+            if (prepareNow)
+                prepare();
+        }
+
+        void prepare()
+        {
             processor->prepareToPlay (rate, block);
             session().prepare (rate, block, channels, channels);
-            buffer.setSize (channels, block);
         }
 
         ~Loopback()
@@ -187,17 +197,29 @@ namespace
 
 TEST (StreamLoopback, flacAtEqualRatesIsExactThroughTheStandInServer)
 {
-    // Two units in the rack; and an empty rack on a server whose echo has an empty-rack gain,
-    // the case a headless host run relies on to tell the server's audio from the local one.
-    struct Case { bool withUnits; double emptyRackGain, gain; };
-    const Case cases[] = { { true, 1.0, 0.125 }, { false, 0.5, 0.5 } };
+    // Two units in the rack; an empty rack on a server whose echo has an empty-rack gain, the
+    // case a headless host run relies on to tell the server's audio from the local one; and a
+    // host whose engine starts (its first prepare) only after the user has connected, when the
+    // stream still runs at the defaults the grant found.
+    struct Case { const char* name; bool withUnits; double emptyRackGain, gain; bool prepareAfterGrant; };
+    const Case cases[] = { { "two units", true, 1.0, 0.125, false }, { "empty rack", false, 0.5, 0.5, false },
+                           { "prepared after the grant", true, 1.0, 0.125, true } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.withUnits ? "two units" : "empty rack");
-        Loopback l (48000, 64, 2, 2, c.emptyRackGain);
+        SCOPED_TRACE (c.name);
+        Loopback l (48000, 64, 2, 2, c.emptyRackGain, ! c.prepareAfterGrant);
         ASSERT_TRUE (l.connectWithRack (c.withUnits)) << l.session().getStatusText();
         EXPECT_EQ (l.echo.getRackGain(), c.gain);
+
+        if (c.prepareAfterGrant)
+        {
+            const auto codecsBefore = l.server.messages (Msg::SET_CODEC).size();
+            l.prepare();
+            const auto hostFormat = [] (const Msg& m) { return m.client_info().sample_rate() == 48000.0 && m.client_info().block_size() == 64; };
+            ASSERT_TRUE (l.server.waitFor (Msg::CLIENT_INFO, hostFormat, 3000));
+            ASSERT_TRUE (sessiontest::pumpUntil ([&] { return l.server.messages (Msg::SET_CODEC).size() > codecsBefore; }, 3000));
+        }
 
         const auto latency = l.session().getLatencySamples();
         const auto length = (int64_t) latency * 3;
