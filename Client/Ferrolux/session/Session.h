@@ -330,6 +330,9 @@ private:
     const std::weak_ptr<Liveness> livenessToken;   // never written after construction: any thread copies it
 
     std::atomic<int> connectionState { 0 };
+    // num_output of the link's CONN_REQ: the receive channels the server returns (all until one
+    // is sent). Written where CONN_REQ is built.
+    std::atomic<int> announcedOutputs { SessionConst::maxChannels };
     std::atomic<int> streamState { 0 };
     std::atomic<bool> codecConfirmed { false };
     std::atomic<bool> jobActive { false };

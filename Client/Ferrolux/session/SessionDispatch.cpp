@@ -253,15 +253,17 @@ void Session::sendReservationCancel (int reservationId, int bookingId, int64_t s
 void Session::sendConnReq()
 {
     const auto email = settings.getValue ("email");
+    const auto outputs = numDawOutputs.load();
+    announcedOutputs = outputs;   // the receive channels the server returns for this link
     juce::Logger::writeToLog (" sending conn req, email " + sanitiseForLog (email, 256)
                               + ", num input: " + juce::String (numDawInputs.load())
-                              + ", num output: " + juce::String (numDawOutputs.load()));
+                              + ", num output: " + juce::String (outputs));
 
     auto msg = newMessage (Msg::CONN_REQ);
     auto* m = msg->mutable_conn_req();
     m->set_email (email.toStdString());
     m->set_num_input (numDawInputs.load());
-    m->set_num_output (numDawOutputs.load());
+    m->set_num_output (outputs);
     m->set_host (getWrapperTypeName().toStdString());
     m->set_host_version (getHostDescription().toStdString());
     m->set_version (SessionConst::pluginVersion);

@@ -64,10 +64,14 @@ void Session::configureStreamPaths()
     if (routed)
         routedChannels (routes, serverChannels);   // the track-source server's 16 routes
 
+    // The server returns only the outputs the link began with: a host that adds outputs later
+    // gets silence on them, and the stream waits for none of them.
+    const auto returned = juce::jmin (numDawOutputs.load(), announcedOutputs.load());
+
     try
     {
         outbound.configure (serverChannels, rate, format, block);
-        inbound.configure (routed ? juce::jlimit (0, SessionConst::maxChannels, numDawOutputs.load()) : 0,
+        inbound.configure (routed ? juce::jlimit (0, SessionConst::maxChannels, returned) : 0,
                            rate, format, getLatencySamples());
         streamRoutes = std::move (routes);
         configureSourceDelay (rate, block);

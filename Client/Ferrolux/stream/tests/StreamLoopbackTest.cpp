@@ -120,7 +120,11 @@ namespace
             return sessiontest::pumpUntil ([&] { return server.messages (Msg::SET_CODEC).size() > codecsBefore; }, 3000);
         }
 
-        bool waitForReturn (int64_t position) { return Access::waitForReturn (session(), position, block, channels, 5000); }
+        /** Waits for the receive channels the server returns (all the host's outputs unless set). */
+        bool waitForReturn (int64_t position)
+        {
+            return Access::waitForReturn (session(), position, block, returnedChannels > 0 ? returnedChannels : channels, 5000);
+        }
 
         /** One block of the host, the input taken from source(channel, position). The clock
             advances by one block; afterBlock runs right after it, then the 33 ms tick when due.
@@ -151,7 +155,7 @@ namespace
         std::unique_ptr<sessiontest::LogCapture> logs;
         juce::AudioBuffer<float> buffer;
         double rate;
-        int block, channels;
+        int block, channels, returnedChannels = 0;
         HostClock clock;
         bool playing = true;
     };
@@ -564,4 +568,49 @@ TEST (StreamLoopback, aResetRightAfterTheStreamStartsKeepsTheReturnedAudioAtTheL
         EXPECT_EQ (l.mismatchesOver (12000), 0);
         EXPECT_EQ (l.echo.getBadPackets(), 0);
     }
+}
+
+TEST (StreamLoopback, aMonoInstanceTurnedStereoWhileConnectedStreamsTheChannelTheServerReturns)
+{
+    // The server returns the outputs it was told of when the link began (one here). The host
+    // turns the instance to stereo while connected: the first channel streams on, exact and
+    // without re-flows, and the second, which the server never returns, stays silent.
+    Loopback l (48000, 64, 2, 1);
+    const auto layoutOf = [] (const juce::AudioChannelSet& set)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        return layout;
+    };
+    ASSERT_TRUE (l.processor->setBusesLayout (layoutOf (juce::AudioChannelSet::mono())));
+    ASSERT_TRUE (l.connectWithRack());
+    ASSERT_EQ (l.server.getRequestedOutputs(), 1);
+
+    ASSERT_TRUE (l.processor->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo())));
+    ASSERT_EQ (l.session().numDawOutputs.load(), 2);
+    l.channels = 2;
+    l.returnedChannels = 1;
+    l.buffer.setSize (2, l.block);
+
+    const auto length = (int64_t) 48000 * 2;
+    const auto r = stream (l, length, 31, 0.003);
+    const auto latency = l.session().getLatencySamples();
+    ASSERT_FALSE (r.waitedInVain);
+    ASSERT_GE (r.firstStreaming, 0);
+    EXPECT_FALSE (r.underflow);
+
+    const auto reflows = l.server.messages (Msg::AUDIO_CMD);
+    EXPECT_EQ (std::count_if (reflows.begin(), reflows.end(), [] (const auto& m) { return m.msg.audio_cmd().cmd() == 3; }), 0);
+
+    int64_t mismatches = 0, sounding = 0;
+    for (int64_t p = r.firstStreaming; p + l.block <= length; ++p)
+    {
+        const auto x = p < latency ? 0 : quantiseSample (r.in[0][(size_t) (p - latency)], 24);
+        mismatches += r.out[0][(size_t) p] != (float) (std::lrint (x * 0.125) / 8388608.0) ? 1 : 0;
+        sounding += r.out[1][(size_t) p] != 0.0f ? 1 : 0;
+    }
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (sounding, 0);
 }
