@@ -6,6 +6,7 @@
 
 #include "ClientAudioIntf.pb.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -71,8 +72,8 @@ void AudioStreamSend::pushDawBlock (const float* const* channels, int numChannel
 
 void AudioStreamSend::takeSourceSamples (int chan, int64_t stamp, const float* samples, int n)
 {
-    // The source's reader thread: its channels as received, from the sample stamped at the start
-    // up to the stop, wherever the source runs against the DAW's blocks.
+    // The source's reader thread: its channels as received, placed by their stamps from the
+    // start position up to the stop, wherever the source runs against the DAW's blocks.
     if (! juce::isPositiveAndBelow (chan, getNumChannels()) || n <= 0 || stamp < 0)
         return;
 
@@ -91,19 +92,9 @@ void AudioStreamSend::takeSourceSamples (int chan, int64_t stamp, const float* s
         if (heldEnd <= start)
             return;   // a late source: its start has not arrived yet
 
+        // Samples missing at the start are zeros, so the file keeps its place on the timeline.
         feed.recording = true;
         feed.next = start;
-
-        // Samples missing at the start are zeros, so the file keeps its place on the timeline.
-        if (feed.heldStart > start)
-        {
-            const auto gap = (int) std::min<int64_t> (feed.heldStart - start, sampleRate);
-            const auto gapStart = feed.heldStart - gap;
-            feed.next = gapStart;
-            std::vector<float> zeros ((size_t) gap, 0.0f);
-            record (chan, gapStart, zeros.data(), gap);
-        }
-
         const auto from = std::max<int64_t> (start, feed.heldStart);
         const auto offset = (size_t) (from - feed.heldStart);
         record (chan, from, feed.held.data() + offset, (int) (feed.held.size() - offset));
@@ -112,23 +103,27 @@ void AudioStreamSend::takeSourceSamples (int chan, int64_t stamp, const float* s
         return;
     }
 
-    if (finished.load())
+    if (stamp < feed.next)
     {
-        // After the stop only the run that continues the recording, up to the stop.
-        if (stamp > feed.next || stamp + n <= feed.next)
-            return;
-
-        const auto skip = (int) (feed.next - stamp);
-        samples += skip;
-        stamp += skip;
-        n -= skip;
-    }
-    else if (stamp < start)
-    {
-        const auto skip = (int) std::min<int64_t> (n, start - stamp);
-        samples += skip;
-        stamp += skip;
-        n -= skip;
+        if (stamp + n > feed.next)
+        {
+            // Overlaps what is recorded: only the rest is new.
+            const auto skip = (int) (feed.next - stamp);
+            samples += skip;
+            stamp += skip;
+            n -= skip;
+        }
+        else if (finished.load())
+        {
+            return;   // after the stop only what continues the take
+        }
+        else if (stamp < start)
+        {
+            const auto skip = (int) std::min<int64_t> (n, start - stamp);
+            samples += skip;
+            stamp += skip;
+            n -= skip;
+        }
     }
 
     record (chan, stamp, samples, n);
@@ -163,23 +158,60 @@ void AudioStreamSend::hold (SourceFeed& feed, int64_t stamp, const float* sample
 void AudioStreamSend::record (int chan, int64_t stamp, const float* samples, int n)
 {
     auto& feed = *feeds[(size_t) chan];
+    auto& ring = *rings[(size_t) chan];
+    const auto stop = finished.load() ? stopPosition.load() : (int64_t) -1;
 
-    if (finished.load())
+    // A run that leaves out stamps the DAW has already played (a source that dropped blocks)
+    // gets zeros in their place. A run far beyond the DAW's progress is a jump on the source's
+    // timeline: the take goes on from it.
+    if (stamp > feed.next && feed.next >= 0
+        && stamp <= startPosition.load() + playedSamples.load() + sampleRate)
     {
-        const auto stop = stopPosition.load();
+        auto gap = stamp - feed.next;
 
         if (stop >= 0)
-            n = (int) std::min<int64_t> (n, stop - stamp);
+            gap = std::min (gap, std::max<int64_t> (0, stop - feed.next));
+
+        if (! ring.pushRepeated (0.0f, (int) std::min<int64_t> (gap, ring.getCapacity() + 1)))
+            overrun = true;
+
+        feed.next += gap;
     }
 
-    if (n <= 0)
-        return;
+    if (stop >= 0)
+        n = (int) std::min<int64_t> (n, stop - stamp);
 
-    if (! rings[(size_t) chan]->push (samples, n))
-        overrun = true;
+    if (n > 0)
+    {
+        if (! ring.push (samples, n))
+            overrun = true;
 
-    feed.next = stamp + n;
+        feed.next = stamp + n;
+    }
+
+    feed.base = ring.getWritePosition() - feed.next;
     notify();
+}
+
+int64_t AudioStreamSend::sourceTakeLength (bool stopped) const noexcept
+{
+    // Sending thread. Until the stop, as far as the DAW has played; then up to the stop
+    // position wherever it lies in each channel's ring.
+    const auto start = startPosition.load();
+
+    if (! stopped)
+        return playedSamples.load();
+
+    const auto stop = stopPosition.load();
+    auto length = std::numeric_limits<int64_t>::max();
+
+    for (auto& feed : feeds)
+    {
+        const auto base = feed->base.load();
+        length = std::min<int64_t> (length, stop + (base == noBase ? -start : base));
+    }
+
+    return std::max<int64_t> (0, length);
 }
 
 void AudioStreamSend::sendCmd (int cmd, juce::int64 start)
@@ -232,7 +264,7 @@ void AudioStreamSend::run()
             return;   // released: no END_TRANSFER
 
         const bool stopped = finished.load();
-        const auto played = playedSamples.load();
+        const auto length = isDaw() ? std::numeric_limits<int64_t>::max() : sourceTakeLength (stopped);
         int ready = chunkFrames;
 
         for (auto& ring : rings)
@@ -240,17 +272,23 @@ void AudioStreamSend::run()
 
         // A track source's samples go out only as far as the DAW has played: an early source's
         // samples from beyond the stop are never sent.
-        if (! isDaw())
-            ready = (int) std::min<int64_t> (ready, std::max<int64_t> (0, played - sent));
+        ready = (int) std::min<int64_t> (ready, std::max<int64_t> (0, length - sent));
+
+        // A track source may deliver its last blocks after the stop: wait for them a while,
+        // then what never came is silence up to the stop.
+        const bool graceOver = stoppedAtMs != 0
+                               && juce::Time::getMillisecondCounter() - stoppedAtMs > (juce::uint32) lateGraceMs;
+        const bool padding = ready == 0 && stopped && graceOver && ! isDaw() && sent < length;
+
+        if (padding)
+            ready = (int) std::min<int64_t> (chunkFrames, length - sent);
 
         if (ready == 0)
         {
-            // A track source may deliver its last blocks after the stop: wait for them a while.
             if (stopped && stoppedAtMs == 0)
                 stoppedAtMs = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
 
-            if (stopped && (isDaw() || sent >= played
-                            || juce::Time::getMillisecondCounter() - stoppedAtMs > (juce::uint32) lateGraceMs))
+            if (stopped && (isDaw() || sent >= length))
                 break;
 
             wait (5);
@@ -259,7 +297,8 @@ void AudioStreamSend::run()
 
         for (int c = 0; c < channels; ++c)
         {
-            rings[(size_t) c]->pop (planar.data(), ready);
+            const auto got = rings[(size_t) c]->pop (planar.data(), ready);
+            std::fill (planar.begin() + got, planar.begin() + ready, 0.0f);
 
             for (int i = 0; i < ready; ++i)
                 std::memcpy (&interleaved[(size_t) (i * channels + c)], &planar[(size_t) i], sizeof (float));

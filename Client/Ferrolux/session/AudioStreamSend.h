@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -44,8 +45,10 @@ public:
     std::atomic<juce::int64> playedSamples { 0 };
 
     /** Set by A at the transport stop; the capture then sends what remains and ends. A track
-        source's samples stamped before the stop that arrive late are still taken (up to a
-        second). */
+        source's take runs from the start position to the stop position: samples missing in
+        between (a source that dropped blocks) are zeros at their places, samples stamped from
+        the stop on are left out, and those stamped before it that arrive late are still taken
+        (up to a second; what is still missing then is silence). */
     std::atomic<bool> finished { false };
 
     int getTransferId() const noexcept { return transferId; }
@@ -68,7 +71,13 @@ private:
         int64_t heldStart = -1;
         bool recording = false;
         int64_t next = -1;                         // stamp after the last recorded sample
+
+        // The ring position minus the stamp of the samples recorded last (the sending thread
+        // reads it to find where the stop position lies in the ring); noBase until recording.
+        std::atomic<int64_t> base { noBase };
     };
+
+    static constexpr int64_t noBase = std::numeric_limits<int64_t>::min();
 
     static constexpr int lateGraceMs = 1000;
 
@@ -84,6 +93,7 @@ private:
     void takeSourceSamples (int chan, int64_t stamp, const float* samples, int n);
     void hold (SourceFeed& feed, int64_t stamp, const float* samples, int n);
     void record (int chan, int64_t stamp, const float* samples, int n);
+    int64_t sourceTakeLength (bool stopped) const noexcept;
     void sendCmd (int cmd, juce::int64 start);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioStreamSend)

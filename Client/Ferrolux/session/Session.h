@@ -528,6 +528,7 @@ private:
     int numAudioCaptures = 0;                      // audio lock
     bool captureWasPlaying = false;                // A
     int64_t captureEndPosition = 0;                // A: DAW position after the last playing block
+    int64_t sourceEndPosition = 0;                 // A: the same on the track sources' timeline
     bool jobWasActive = false, fileJobsSeen = false, capturesRunningSeen = false, capturesSeen = false;   // S
     int resetCountAtJobStart = 0;                  // S
     void createFileStore();
@@ -550,7 +551,10 @@ private:
     };
     std::vector<InputDelay> inputDelays;          // per slot
     std::array<float, 1024> sourceScratch {};
-    PlayState blockPlay;                           // A
+    /** A: this block on the track sources' timeline. A source stamps its samples with its own
+        track's position, while the host runs this plug-in's track ahead by the latency it
+        reported: the sources' position of a block lies that far back. */
+    PlayState sourcePlay;
     void routedChannels (std::vector<std::pair<int, int>>& routes, std::vector<int>& serverChannels);
     void configureSourceDelay (double rate, int block);
     bool pushRoutedInput (size_t slot, int serverChannel, int dawInput, const juce::AudioBuffer<float>& buffer, int ins) noexcept;

@@ -315,8 +315,13 @@ void Session::clearCaptures()
 
 void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInputs, bool nowPlaying, const PlayState& play) noexcept
 {
-    blockPlay = play;
+    sourcePlay = play;
+
+    if (play.hasPosition)
+        sourcePlay.timeInSamples -= getLatencySamples();
+
     const auto position = play.timeInSamples;
+    const auto sourcePosition = sourcePlay.timeInSamples;
 
     // A, under the audio lock: the transport edges start and stop every capture; the "DAW"
     // capture takes the input channels of every block in between.
@@ -329,11 +334,11 @@ void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInput
         auto* capture = audioCaptures[(size_t) i];
 
         if (started && capture->startPosition.load() < 0)
-            capture->startPosition = std::max<int64_t> (0, position);
+            capture->startPosition = std::max<int64_t> (0, capture->isDaw() ? position : sourcePosition);
 
         if (stopped && capture->startPosition.load() >= 0)
         {
-            capture->stopPosition = captureEndPosition;
+            capture->stopPosition = capture->isDaw() ? captureEndPosition : sourceEndPosition;
             capture->finished = true;
         }
 
@@ -345,7 +350,10 @@ void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInput
     }
 
     if (nowPlaying)
+    {
         captureEndPosition = std::max<int64_t> (0, position) + buffer.getNumSamples();
+        sourceEndPosition = std::max<int64_t> (0, sourcePosition) + buffer.getNumSamples();
+    }
 }
 
 //==============================================================================
@@ -429,9 +437,7 @@ bool Session::pushRoutedInput (size_t slot, int serverChannel, int dawInput, con
         for (int done = 0; done < n;)
         {
             const auto m = juce::jmin (n - done, (int) sourceScratch.size());
-            auto play = blockPlay;
-            play.timeInSamples += done;
-            sourceMgr->pullAligned (serverChannel, noRoute, sourceScratch.data(), m, play);
+            sourceMgr->pullAligned (serverChannel, noRoute, sourceScratch.data(), m, sourcePlay, done);
             ok = outbound.push ((int) slot, sourceScratch.data(), m) && ok;
             done += m;
         }

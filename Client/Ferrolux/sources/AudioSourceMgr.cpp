@@ -49,22 +49,22 @@ SourcePipeline::~SourcePipeline() = default;
 
 void SourcePipeline::addCaptureTap (const void* owner, CaptureTap tap)
 {
-    std::lock_guard<std::mutex> sl (tapLock);
-    removeCaptureTapLocked (owner);
-    captureTaps.emplace_back (owner, std::move (tap));
+    auto& c = *captureTaps;
+    std::lock_guard<std::mutex> sl (c.lock);
+    std::erase_if (c.taps, [owner] (const auto& t) { return t.first == owner; });
+    c.taps.emplace_back (owner, std::move (tap));
 }
 
 void SourcePipeline::removeCaptureTap (const void* owner)
 {
-    std::lock_guard<std::mutex> sl (tapLock);
-    removeCaptureTapLocked (owner);
+    auto& c = *captureTaps;
+    std::lock_guard<std::mutex> sl (c.lock);
+    std::erase_if (c.taps, [owner] (const auto& t) { return t.first == owner; });
 }
 
-void SourcePipeline::removeCaptureTapLocked (const void* owner)
+void SourcePipeline::takeOverCaptureTaps (SourcePipeline& previous)
 {
-    captureTaps.erase (std::remove_if (captureTaps.begin(), captureTaps.end(),
-                                       [owner] (const auto& t) { return t.first == owner; }),
-                       captureTaps.end());
+    captureTaps = previous.captureTaps;
 }
 
 void SourcePipeline::write (Ring& ring, int64_t stamp, const float* samples, int n)
@@ -112,9 +112,10 @@ void SourcePipeline::push (int chan, int64_t stamp, const float* samples, int n)
         return;
 
     {
-        std::lock_guard<std::mutex> sl (tapLock);
+        auto& c = *captureTaps;
+        std::lock_guard<std::mutex> sl (c.lock);
 
-        for (auto& tap : captureTaps)
+        for (auto& tap : c.taps)
             tap.second (chan, stamp, samples, n);
     }
 
@@ -501,7 +502,10 @@ bool AudioSourceMgr::registerSource (AudioSourceConnection& c, const juce::Strin
                 r.qlName = name;
 
     if (c.pipeline != nullptr)
+    {
+        pipeline->takeOverCaptureTaps (*c.pipeline);
         retired.push_back (std::move (c.pipeline));
+    }
 
     c.registered = true;
     c.name = name;
@@ -694,7 +698,7 @@ void AudioSourceMgr::publishTrackRouted()
 }
 
 //==============================================================================
-void AudioSourceMgr::pullAligned (int ch, const Route& route, float* dest, int n, const PlayState& play) noexcept
+void AudioSourceMgr::pullAligned (int ch, const Route& route, float* dest, int n, const PlayState& play, int offset) noexcept
 {
     juce::ignoreUnused (route);
 
@@ -709,20 +713,44 @@ void AudioSourceMgr::pullAligned (int ch, const Route& route, float* dest, int n
 
     transportRunning.store (play.isPlaying, std::memory_order_relaxed);
     activeReaders.fetch_add (1);
-    auto* pipeline = taps[(size_t) ch].pipeline.load();
+    auto& tap = taps[(size_t) ch];
+    auto* pipeline = tap.pipeline.load();
+
+    if (play.hasPosition && offset == 0)
+    {
+        // A stopped transport whose position does not move on (the host gives the same one
+        // block after block) stands: its blocks are not on the timeline, and their lateness
+        // says nothing about the next playback.
+        tap.standing = ! play.isPlaying && play.timeInSamples == tap.blockPosition;
+        tap.blockPosition = play.timeInSamples;
+    }
 
     if (pipeline == nullptr)
     {
         juce::FloatVectorOperations::clear (dest, n);
     }
+    else if (play.hasPosition && tap.standing)
+    {
+        // What the shift still held back at the stop follows, once.
+        const auto m = (int) juce::jlimit<int64_t> (0, n, tap.dueEnd - tap.nextStamp);
+        pipeline->read (tap.chan.load(), tap.nextStamp, dest, m);
+        juce::FloatVectorOperations::clear (dest + m, n - m);
+        tap.nextStamp += m;
+    }
     else if (play.hasPosition)
     {
-        pipeline->read (taps[(size_t) ch].chan.load(), play.timeInSamples - shift.load(), dest, n);
+        const auto position = play.timeInSamples + offset;
+        const auto from = position - shift.load();
+        pipeline->read (tap.chan.load(), from, dest, n);
+        tap.nextStamp = from + n;
+
+        if (play.isPlaying)
+            tap.dueEnd = position + n;
 
         // How much of this block had not yet arrived, before any shift. Nothing received yet,
         // or a gap of more than a second (a jump on the timeline), says nothing about it.
         const auto end = pipeline->getEnd();
-        const auto lateness = play.timeInSamples + n - end;
+        const auto lateness = position + n - end;
 
         if (end > 0 && lateness <= (int64_t) dawSampleRate.load (std::memory_order_relaxed))
         {
@@ -733,7 +761,7 @@ void AudioSourceMgr::pullAligned (int ch, const Route& route, float* dest, int n
     }
     else
     {
-        pipeline->readNext (taps[(size_t) ch].chan.load(), dest, n);
+        pipeline->readNext (tap.chan.load(), dest, n);
     }
 
     activeReaders.fetch_sub (1);

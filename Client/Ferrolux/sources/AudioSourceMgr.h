@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -59,6 +60,11 @@ public:
     void addCaptureTap (const void* owner, CaptureTap tap);
     void removeCaptureTap (const void* owner);
 
+    /** Makes this pipeline, which replaces previous for the same source (it registered again),
+        feed the captures of previous: they follow the source, and removing a tap through
+        either pipeline removes it from both. Before this pipeline takes any samples. */
+    void takeOverCaptureTaps (SourcePipeline& previous);
+
 private:
     struct Ring
     {
@@ -79,11 +85,15 @@ private:
     const bool converting;
     int64_t capacity = 0, mask = 0;
     std::vector<std::unique_ptr<Ring>> channels;
-    std::mutex tapLock;
-    std::vector<std::pair<const void*, CaptureTap>> captureTaps;
+    struct CaptureTaps
+    {
+        std::mutex lock;
+        std::vector<std::pair<const void*, CaptureTap>> taps;
+    };
+
+    std::shared_ptr<CaptureTaps> captureTaps = std::make_shared<CaptureTaps>();
 
     void write (Ring& ring, int64_t stamp, const float* samples, int n);
-    void removeCaptureTapLocked (const void* owner);
 
     JUCE_DECLARE_NON_COPYABLE (SourcePipeline)
 };
@@ -177,10 +187,13 @@ public:
     //==============================================================================
     // Audio (A) and its alignment (S)
 
-    /** Fills dest with server channel ch's track-source samples for this block: with a play head
-        the samples stamped P - shift ... P - shift + n - 1, else the next n in stamp order; zeros
-        where nothing arrived or no source is routed. Lock-free. */
-    void pullAligned (int ch, const Route& route, float* dest, int n, const PlayState& play) noexcept;
+    /** Fills dest with server channel ch's track-source samples for the n samples at offset
+        within this block: with a play head the samples stamped P + offset - shift ... (P is the
+        block's position on the sources' timeline), else the next n in stamp order; zeros where
+        nothing arrived or no source is routed. While the transport stands still (a position that
+        does not move on), the samples already due at the stop still follow once, then silence:
+        a standing play head never reads the same stamps twice. Lock-free. */
+    void pullAligned (int ch, const Route& route, float* dest, int n, const PlayState& play, int offset = 0) noexcept;
 
     /** Measures how late the sources run (largest in the last second) and, while the transport
         is stopped, adopts the shift: the smallest multiple of the block size not below it. S. */
@@ -213,6 +226,12 @@ private:
     {
         std::atomic<SourcePipeline*> pipeline { nullptr };
         std::atomic<int> chan { 0 };
+
+        // A: the last block's position, whether this block stands still, the stamp after the
+        // last sample handed out and the end of what was due when the transport stopped.
+        int64_t blockPosition = std::numeric_limits<int64_t>::min();
+        bool standing = false;
+        int64_t nextStamp = 0, dueEnd = 0;
     };
 
     const std::atomic<double>& dawSampleRate;

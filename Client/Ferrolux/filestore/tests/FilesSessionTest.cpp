@@ -335,30 +335,34 @@ TEST (FilesSession, ACaptureOfTwoSourcesLandsInACapFolderBitExact)
 
     const int n = 256;
     const int64_t origin = 96000;
+    const auto latency = session.getLatencySamples();
     std::vector<float> expectLeft, expectRight, expectVox;
     const auto value = [] (int64_t s, int ch) { return (float) (((s * 7 + ch * 13) % 2001) - 1000) / 1024.0f; };
 
     for (int b = 0; b < 14; ++b)
     {
+        // The host runs Ferrolux's track ahead by its latency: its input is its own track at
+        // that position, while the source's track plays p.
         const auto p = origin + b * n;
+        const auto ahead = p + latency;
         const bool playing = b >= 2 && b < 12;
         juce::AudioBuffer<float> buffer (2, n);
 
         for (int i = 0; i < n; ++i)
         {
-            buffer.setSample (0, i, value (p + i, 0));
-            buffer.setSample (1, i, value (p + i, 1));
+            buffer.setSample (0, i, value (ahead + i, 0));
+            buffer.setSample (1, i, value (ahead + i, 1));
         }
 
         if (playing)
             for (int i = 0; i < n; ++i)
             {
-                expectLeft.push_back (value (p + i, 0));
-                expectRight.push_back (value (p + i, 1));
+                expectLeft.push_back (value (ahead + i, 0));
+                expectRight.push_back (value (ahead + i, 1));
                 expectVox.push_back (value (p + i, 5));
             }
 
-        session.processBlock (buffer, { true, playing, p, false });
+        session.processBlock (buffer, { true, playing, ahead, false });
 
         // The source streams the same block, stamped; a block before the start is not recorded.
         SourceAudio::msg_base audio;
@@ -412,7 +416,8 @@ TEST (FilesSession, ACaptureOfTwoSourcesLandsInACapFolderBitExact)
     auto voxAudio = f.store.findAudio (voxPath);
     ASSERT_TRUE (dawAudio.has_value() && voxAudio.has_value());
     EXPECT_TRUE (dawAudio->format.isFloat);
-    EXPECT_EQ (dawAudio->startSample, origin + 2 * n);
+    EXPECT_EQ (dawAudio->startSample, origin + 2 * n + latency);
+    EXPECT_EQ (voxAudio->startSample, origin + 2 * n);   // each take where its track played it
     EXPECT_TRUE (asFloats (*dawAudio, 0) == expectLeft);
     EXPECT_TRUE (asFloats (*dawAudio, 1) == expectRight);
     EXPECT_TRUE (asFloats (*voxAudio, 0) == expectVox);
@@ -438,6 +443,9 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
     f.connect();
     auto& session = f.session();
     session.prepare (48000.0, 256, 2, 2);
+    session.setDelaySize (2);   // 340 ms
+    const auto latency = session.getLatencySamples();
+    ASSERT_EQ (latency, 16320);
 
     auto* sources = session.getAudioSourceMgr();
     sources->startListening();
@@ -463,6 +471,8 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
 
     for (int b = 0; b < 120; ++b)
     {
+        // The host runs Ferrolux's track ahead by the latency it reported, while the source's
+        // track plays p; the DAW input is live: the same audio as the source's at that moment.
         const auto p = origin + b * n;
         const bool playing = b >= 20;
         juce::AudioBuffer<float> buffer (2, n);
@@ -473,7 +483,7 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
             buffer.setSample (1, i, 0.0f);
         }
 
-        session.processBlock (buffer, { true, playing, p, false });
+        session.processBlock (buffer, { true, playing, p + latency, false });
 
         // The track source delivers the same block only after Ferrolux has read it.
         SourceAudio::msg_base audio;
@@ -531,7 +541,7 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
     const auto common = decodeArrived();
     ASSERT_EQ (decoded.count (2), 0u);   // only routed channels are sent
 
-    // After the shift was taken (block 10) both channels carry the same timeline samples.
+    // After the shift was taken (block 10) both channels carry the same samples.
     const auto from = (size_t) (44100.0 * 14 * n / 48000.0);
     float loudest = 0.0f;
 
@@ -684,7 +694,7 @@ TEST (FilesSession, TrackSourcesRunningEarlyOrLateAreCapturedCompleteAndAligned)
 
         juce::AudioBuffer<float> buffer (2, n);
         buffer.clear();
-        session.processBlock (buffer, { true, p >= start && p < stop, p, false });
+        session.processBlock (buffer, { true, p >= start && p < stop, p + session.getLatencySamples(), false });
 
         if (b > 0)
         {
@@ -744,7 +754,7 @@ TEST (FilesSession, ACaptureStartedRightAfterTheLastOneOfTheSameSourceRecords)
         {
             juce::AudioBuffer<float> buffer (2, n);
             buffer.clear();
-            session.processBlock (buffer, { true, playing, p, false });
+            session.processBlock (buffer, { true, playing, p + session.getLatencySamples(), false });
             vox.send (sourceBlock (p, n, 3));
             ASSERT_TRUE (f.waitFor ([&] { return pipeline->getEnd() >= p + n; }));
         }
@@ -794,4 +804,130 @@ TEST (FilesSession, ACaptureStartedRightAfterTheLastOneOfTheSameSourceRecords)
     EXPECT_TRUE (sessionActions.messages.contains ("capture finished:Vox"));
     session.removeActionListener (&sessionActions);
     session.clearCaptures();
+}
+
+namespace
+{
+    /** A connected session, prepared at 48 kHz in blocks of 256, with one track source "Vox"
+        registered and a capture of it waiting for the transport. The host runs Ferrolux's
+        track ahead by its latency; the source stamps its own track's position. */
+    struct VoxCapture
+    {
+        static constexpr int n = 256;
+        static constexpr int64_t origin = 96000, start = origin + n, stop = origin + 13 * n;   // 3,072 frames
+
+        SessionFixture f;
+        TrackSource vox;
+        std::shared_ptr<SourcePipeline> pipeline;
+
+        VoxCapture()
+        {
+            f.connect();
+            session().prepare (48000.0, n, 2, 2);
+            auto* sources = session().getAudioSourceMgr();
+            sources->startListening();
+            EXPECT_TRUE (vox.connectToSocket ("127.0.0.1", sources->getListeningPort(), 2000));
+            vox.sendRegistration ("Vox", 1, 48000.0);
+            EXPECT_TRUE (f.waitFor ([&] { return vox.replies.load() == 1; }));
+            pipeline = sources->getConnectedSources().at (0).pipeline;
+            session().startCapture ({ { "Vox", 1, 48000 } });
+        }
+
+        Session& session() { return f.session(); }
+
+        bool deliver (int64_t p, int id)
+        {
+            vox.send (sourceBlock (p, n, id));
+            return f.waitFor ([&] { return pipeline->getEnd() >= p + n; });
+        }
+
+        void play (int64_t p)
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            buffer.clear();
+            session().processBlock (buffer, { true, p >= start && p < stop, p + session().getLatencySamples(), false });
+        }
+
+        std::optional<StandinFileStore::Audio> take()
+        {
+            std::optional<StandinFileStore::Audio> audio;
+            f.waitFor ([&]
+            {
+                for (auto& path : f.store.storedPaths())
+                    if (path.startsWith ("Vox-"))
+                        audio = f.store.findAudio (path);
+
+                return audio.has_value();
+            });
+            return audio;
+        }
+    };
+}
+
+TEST (FilesSession, ATrackSourceTakeKeepsItsPlacesAcrossDroppedBlocksAndEndsAtTheStop)
+{
+    VoxCapture c;
+    const auto n = VoxCapture::n;
+    const int64_t droppedFrom = VoxCapture::origin + 5 * n, droppedTo = droppedFrom + 2 * n;
+
+    // The source runs ahead of the DAW, loses two blocks (512 samples) in a stall, and sends
+    // the block after the stop before the DAW has stopped.
+    for (int b = 0; b < 15; ++b)
+    {
+        const auto p = VoxCapture::origin + b * n;
+
+        if (p < droppedFrom || p >= droppedTo)
+            ASSERT_TRUE (c.deliver (p, 4));
+
+        c.play (p);
+    }
+
+    const auto audio = c.take();
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->startSample, VoxCapture::start);
+    std::vector<float> want;
+
+    for (auto s = VoxCapture::start; s < VoxCapture::stop; ++s)
+        want.push_back (s >= droppedFrom && s < droppedTo ? 0.0f : sourceSample (s, 4));
+
+    EXPECT_EQ (audio->numFrames(), (int64_t) want.size());
+    EXPECT_TRUE (channelOf (*audio, 0) == want);
+    c.session().clearCaptures();
+}
+
+TEST (FilesSession, ATrackSourceRenamedDuringACaptureIsCapturedWhole)
+{
+    VoxCapture c;
+    const auto n = VoxCapture::n;
+    auto* sources = c.session().getAudioSourceMgr();
+
+    for (int b = 0; b < 14; ++b)
+    {
+        const auto p = VoxCapture::origin + b * n;
+
+        if (b == 6)
+        {
+            // Its track is renamed: the source registers again and gets a new pipeline.
+            const auto old = c.pipeline;
+            c.vox.sendRegistration ("Lead", 1, 48000.0);
+            ASSERT_TRUE (c.f.waitFor ([&] { return c.vox.replies.load() == 2; }));
+            c.pipeline = sources->getConnectedSources().at (0).pipeline;
+            ASSERT_NE (c.pipeline, old);
+        }
+
+        ASSERT_TRUE (c.deliver (p, 6));
+        c.play (p);
+    }
+
+    const auto audio = c.take();
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->startSample, VoxCapture::start);
+    std::vector<float> want;
+
+    for (auto s = VoxCapture::start; s < VoxCapture::stop; ++s)
+        want.push_back (sourceSample (s, 6));
+
+    EXPECT_EQ (audio->numFrames(), (int64_t) want.size());
+    EXPECT_TRUE (channelOf (*audio, 0) == want);
+    c.session().clearCaptures();
 }

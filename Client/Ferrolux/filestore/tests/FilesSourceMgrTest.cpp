@@ -289,6 +289,60 @@ TEST (AudioSourceMgr, StampedSamplesLeaveAlignedToTheDawTimelineToTheSample)
     EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 0.0f; }));
 }
 
+TEST (AudioSourceMgr, AStandingTransportHandsOutWhatTheShiftHeldBackOnceThenSilence)
+{
+    SourceFixture f;
+    auto src = f.registered ("Vox", 1, 48000.0);
+    const int n = f.block.load();
+    const auto pipeline = f.mgr.getConnectedSources()[0].pipeline;
+    const AudioSourceMgr::Route route { AudioSourceMgr::Route::qlSource, -1, "Vox", 0 };
+    f.mgr.setRoute (0, route);
+    const int64_t start = 48000 * 10;
+
+    const auto pushRange = [&] (int64_t from, int64_t to)
+    {
+        std::vector<float> samples;
+
+        for (auto s = from; s < to; ++s)
+            samples.push_back (valueAt (s));
+
+        pipeline->push (0, from, samples.data(), (int) samples.size());
+    };
+
+    // Two blocks late while stopped: the shift is two blocks.
+    pushRange (start - 4 * n, start - n);
+    std::vector<float> out ((size_t) n);
+    f.mgr.pullAligned (0, route, out.data(), n, { true, false, start, false });
+    f.mgr.remeasureShift();
+    ASSERT_EQ (f.mgr.getShift(), 2 * n);
+    pushRange (start - n, start + 8 * n);
+
+    // Four playing blocks, then the host stops at the next position and keeps giving it.
+    std::vector<float> heard;
+    const auto pull = [&] (int64_t p, bool playing)
+    {
+        f.mgr.pullAligned (0, route, out.data(), n, { true, playing, p, false });
+        heard.insert (heard.end(), out.begin(), out.end());
+    };
+
+    for (int b = 0; b < 4; ++b)
+        pull (start + b * n, true);
+
+    for (int b = 0; b < 3; ++b)
+        pull (start + 4 * n, false);
+
+    // Every sample played before the stop comes out once and in order; then silence.
+    for (size_t k = 0; k < heard.size(); ++k)
+    {
+        const auto stamp = start - 2 * n + (int64_t) k;
+        ASSERT_EQ (heard[k], stamp < start + 4 * n ? valueAt (stamp) : 0.0f) << "sample " << k;
+    }
+
+    // Playing again from the stop position reads by position as before.
+    pull (start + 4 * n, true);
+    EXPECT_EQ (out.front(), valueAt (start + 2 * n));
+}
+
 TEST (AudioSourceMgr, ASecondInstanceCannotTakeThePortAndKeepsItsFirstFailureTime)
 {
     SourceFixture first;
@@ -436,7 +490,7 @@ TEST (AudioSourceMgr, ChangingOneChannelsRouteLeavesTheOtherChannelsFed)
     using Route = AudioSourceMgr::Route;
     const auto read = [&] (int ch)
     {
-        PlayState play { true, false, start, false };
+        PlayState play { true, true, start, false };
         f.mgr.pullAligned (ch, f.mgr.getRoute (ch), out.data(), n, play);
         return out[0];
     };

@@ -1,7 +1,9 @@
 // End to end: two Quellis processors on two tracks stream into the track-source server of one
 // Ferrolux instance, which is logged in at the stand-in website and streams FLAC to the stand-in
-// server over TCP on 127.0.0.1. What the server receives must carry both tracks and the DAW
-// input at the same timeline positions, sample for sample.
+// server over TCP on 127.0.0.1. The host compensates Ferrolux's latency the way DAWs do: it runs
+// Ferrolux's track ahead by the latency Ferrolux reports, while the Quellis tracks play the plain
+// timeline. What the server receives must carry each track's timeline at the same shift, sample
+// for sample.
 
 #include "stream/AudioDecoders.h"
 #include "filestore/tests/FilesTestSupport.h"
@@ -39,6 +41,22 @@ namespace
         }
     };
 
+    /** Ferrolux's track: the host's transport, ahead by the latency Ferrolux reported. */
+    struct AheadByLatency : juce::AudioPlayHead
+    {
+        explicit AheadByLatency (const Transport& t) : transport (t) {}
+
+        const Transport& transport;
+        const juce::AudioProcessor* processor = nullptr;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            auto info = *transport.getPosition();
+            info.setTimeInSamples (transport.position + processor->getLatencySamples());
+            return info;
+        }
+    };
+
     /** Polls until the condition holds or the time is up; with pump, the message thread's
         callbacks (and timers) run meanwhile. */
     bool waitFor (const std::function<bool()>& condition, int timeoutMs = 15000, bool pump = true)
@@ -65,6 +83,7 @@ namespace
         StandinWebsite website { "tester:secret" };
         StandinServer server;
         Transport transport;
+        AheadByLatency ferroluxTrack { transport };
         std::unique_ptr<MainProcessor> ferrolux;
         std::unique_ptr<QuellisAudioProcessor> drums, bass;   // gone before Ferrolux
 
@@ -123,7 +142,11 @@ TEST (QuellisEndToEnd, TwoTracksAndTheDawInputReachTheServerAlignedToTheSample)
 
     f.ferrolux->setRateAndBufferSizeDetails (rate, blockSize);
     f.ferrolux->prepareToPlay (rate, blockSize);
-    f.ferrolux->setPlayHead (&f.transport);
+    f.ferroluxTrack.processor = f.ferrolux.get();
+    f.ferrolux->setPlayHead (&f.ferroluxTrack);
+    const auto latency = f.ferrolux->getLatencySamples();
+    ASSERT_EQ (latency, f.session().getLatencySamples());
+    ASSERT_GT (latency, (int) rate);   // beyond a second: more than any lateness a source may show
     f.sources().startListening();
     ASSERT_TRUE (f.sources().isListening());
 
@@ -171,7 +194,7 @@ TEST (QuellisEndToEnd, TwoTracksAndTheDawInputReachTheServerAlignedToTheSample)
         juce::AudioBuffer<float> drums (2, blockSize), main (2, blockSize), bassTrack (2, blockSize);
         fill (drums, 0, p, drumsLeft);
         fill (drums, 1, p, drumsRight);
-        fill (main, 0, p, dawInput);
+        fill (main, 0, p + latency, dawInput);   // Ferrolux's own track, where the host runs it
         main.clear (1, 0, blockSize);
         fill (bassTrack, 0, p, bass);
         bassTrack.clear (1, 0, blockSize);
@@ -228,10 +251,13 @@ TEST (QuellisEndToEnd, TwoTracksAndTheDawInputReachTheServerAlignedToTheSample)
     ASSERT_TRUE (waitFor ([&] { return receivedSamples() >= enough; }, 20000)) << receivedSamples() << " of " << expected;
     EXPECT_EQ (decoded.size(), 3u) << "only the routed channels are sent";
 
-    // The stream began with block 0, so stream position k left Ferrolux in the block at DAW
-    // position origin + k. From the block after the shift was taken, every position must carry
-    // the timeline sample u = k - shift on all three channels: the drums that arrived early, the
-    // bass that arrived a block late, and the DAW input beside them.
+    // The stream began with block 0, so stream position k left Ferrolux when the Quellis tracks
+    // played timeline position origin + k and Ferrolux's own track origin + latency + k. From the
+    // block after the shift was taken, every position must carry each track's sample at its
+    // position less the shift: the drums that arrived early, the bass that arrived a block late,
+    // and the DAW input beside them. After the host's latency compensation the DAW input is heard
+    // one shift late; a source track plays each sample only as the host compensates the latency
+    // and so is heard that latency and one shift late, the least a round trip allows.
     const auto common = std::min ({ decoded[0].size(), decoded[1].size(), decoded[2].size() });
     const auto alignedFrom = (size_t) (shiftTakenAt + 1) * blockSize;
     ASSERT_GT (common, alignedFrom + (size_t) (totalBlocks - stoppedBlocks) * blockSize);
@@ -241,7 +267,7 @@ TEST (QuellisEndToEnd, TwoTracksAndTheDawInputReachTheServerAlignedToTheSample)
         const auto u = (int64_t) k - blockSize;
         ASSERT_EQ (decoded[0][k], drumsRight (u)) << "stream position " << k;
         ASSERT_EQ (decoded[1][k], bass (u)) << "stream position " << k;
-        ASSERT_EQ (decoded[2][k], dawInput (u)) << "stream position " << k;
+        ASSERT_EQ (decoded[2][k], dawInput (u + latency)) << "stream position " << k;
     }
 
     // Before that the bass, a block late, was not there yet when Ferrolux read it.
