@@ -48,7 +48,8 @@ public:
     void insertEquipment (int choice, int position);
 
     /** Writes the live rack (panel states, then one "Audio" per position) into the stored
-        element of the current rack. */
+        element of the current rack. A dropped connection stores the rack before emptying it;
+        until a rack is loaded or built again, the emptied rack is not stored over that copy. */
     void storeRackState();
 
     /** Kind 2: analog state of the holders, levels of every meter column and the selected
