@@ -568,7 +568,7 @@ void EquipTab::actionListenerCallback (const juce::String& message)
         // The server's presets were loaded just before; an unreadable file was moved aside.
         if (const auto kept = presets.takeKeptAsideFile(); kept != juce::File())
             showAlert ("Alert", "Your chain presets file could not be read. It was kept as " + kept.getFullPathName()
-                                    + ", and new presets are saved to a fresh file.");
+                                    + ", and new presets are saved to a fresh file.", 230);   // room for a long path
     }
     else if (message == SessionText::serverDisconnected)
     {
@@ -741,12 +741,12 @@ void EquipTab::showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options,
     menu.showMenuAsync (options.withParentComponent (getPopupMenuParent (this)), std::move (onResult));
 }
 
-void EquipTab::showAlert (const juce::String& title, const juce::String& text)
+void EquipTab::showAlert (const juce::String& title, const juce::String& text, int height)
 {
     if (alertPresenter != nullptr)
         alertPresenter (title, text);
     else
-        OverlayDialog::showMessage (session.editorComponent.getComponent(), title, text, nullptr, 160);
+        OverlayDialog::showMessage (session.editorComponent.getComponent(), title, text, nullptr, height);
 }
 
 void EquipTab::buildEquipmentMenu (juce::PopupMenu& menu, int freeSlots)

@@ -156,7 +156,7 @@ private:
     };
 
     void showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult);
-    void showAlert (const juce::String& title, const juce::String& text);
+    void showAlert (const juce::String& title, const juce::String& text, int height = 160);
     void runFinalSteps (juce::XmlElement* stored);
     void clearSelectedPreset();
     void showSelectedPreset();

@@ -971,14 +971,22 @@ TEST (EquipTab, OddEquipmentListsAndPresetFilesAreSurvived)
         <Preset><Single id="x"/><Single/><Dual/></Preset><Preset name="Odd"><Single id="abc"/><Mystery/></Preset>
         <Category/><Junk name="j"/></RackPresets><DualMono><Pair left="q"/><Pair/></DualMono></Server></Top>)");
     t.folder.getChildFile ("user/presets.xml").replaceWithText ("<!DOCTYPE x [<!ENTITY e \"boom\">]><Top>&e;</Top>");
+    t.tab->alertPresenter = nullptr;   // the tab's own dialog, rendered below
     t.connect();
     pumpMessages (20);
 
     // The unreadable user file was moved aside; the user hears of it once.
     const auto kept = t.folder.getChildFile ("user/presets.xml.unreadable");
     EXPECT_TRUE (kept.existsAsFile());
-    EXPECT_EQ (t.alerts, juce::StringArray ("Alert: Your chain presets file could not be read. It was kept as "
-                                            + kept.getFullPathName() + ", and new presets are saved to a fresh file."));
+    ASSERT_EQ (OverlayDialog::openDialogs.size(), 1);
+    juce::StringArray texts;
+    for (auto* child : OverlayDialog::openDialogs.getFirst()->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            texts.add (label->getText());
+    EXPECT_EQ (texts, juce::StringArray ("Alert", "Your chain presets file could not be read. It was kept as "
+                                                      + kept.getFullPathName() + ", and new presets are saved to a fresh file."));
+    renderToArtefact (t.editor, "equipment-presets-kept-aside.png");
+    delete OverlayDialog::openDialogs.getLast();
 
     click (t.tab->getAddButton());
     const auto menu = t.menus.back();
