@@ -15,10 +15,31 @@
 #include "panels/framework/PopupMenuSupport.h"
 #include "session/Session.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int factoryBase = 30000, userBase = 31000, dualMonoBase = 32000;
     constexpr int idsPerPresetTree = 1000;
+
+    /** The disabled last row of a preset tree that holds more presets than its ids; never a result. */
+    constexpr int leftOutNoticeId = -1;
+
+    /** The "Preset" elements the preset menu would offer below level: its own and those of
+        its "Category" children, at any depth. */
+    int countPresets (const juce::XmlElement* level)
+    {
+        int n = 0;
+
+        if (level != nullptr)
+            for (auto* child : level->getChildIterator())
+                n += child->hasTagName ("Preset") ? 1 : (child->hasTagName ("Category") ? countPresets (child) : 0);
+
+        return n;
+    }
+
+    /** "top" attribute: the live rack was emptied by a dropped connection after being stored. */
+    const juce::Identifier rackKeptAfterDrop ("rack_kept_after_drop");
 
     const juce::String tooltipChooser = "Use this to select between two different active chains, which can then be "
                                         "compared for quickly trying alternate settings.  Build each chain "
@@ -175,8 +196,13 @@ EquipTab::EquipTab (Session& s, SourceComp* source)
     serverBackgrounds["Zozoduvazu"] = EquipImages::loadServerBackground ("infra_bg.png");
     serverBackgrounds["Riraz Idodar"] = EquipImages::loadServerBackground ("mg_bg.png");
 
-    if (! session.isConnected())
+    if (! session.isConnected() && rackTree.getNumChildren() > 0)
+    {
+        // Without the link there are no strips to store the rack from: what was stored for
+        // this rack stays, and no switch stores the emptied rack over it.
+        top.setAttribute (rackKeptAfterDrop, 1);
         rackTree.removeAllChildren (nullptr);
+    }
 
     buildSlotHolders();
 }
@@ -221,6 +247,10 @@ void EquipTab::insertEquipment (int choice, int position)
             break;
     }
 
+    // Loading a stored rack, or building on the empty one, makes the live rack the one to store.
+    if (choice == 4 || choice == 5 || rackTree.getNumChildren() > 0)
+        session.uiState->removeAttribute (rackKeptAfterDrop);
+
     if (! outcome.runFinalSteps || skipRebuild)
         return;
 
@@ -254,6 +284,13 @@ void EquipTab::showSelectedPreset()
 void EquipTab::storeRackState()
 {
     auto& top = *session.uiState;
+
+    // The rack a dropped connection emptied was stored then: until the user builds a rack
+    // again or loads one, there is nothing newer to store over it.
+    if (top.getBoolAttribute (rackKeptAfterDrop) && rackTree.getNumChildren() == 0)
+        return;
+
+    top.removeAttribute (rackKeptAfterDrop);
     const auto name = model.getCurrentRackName();
     auto* element = top.getChildByName (name);
 
@@ -527,9 +564,19 @@ void EquipTab::actionListenerCallback (const juce::String& message)
     else if (message == SessionText::serverConnected)
     {
         model.setSelectedSlot (-1);
+
+        // The server's presets were loaded just before; an unreadable file was moved aside.
+        if (const auto kept = presets.takeKeptAsideFile(); kept != juce::File())
+            showAlert ("Alert", "Your chain presets file could not be read. It was kept as " + kept.getFullPathName()
+                                    + ", and new presets are saved to a fresh file.", 230);   // room for a long path
     }
     else if (message == SessionText::serverDisconnected)
     {
+        // The rack is stored as a switch stores it, while its strips still hold their state;
+        // a later switch or copy then finds it in its stored element.
+        storeRackState();
+        session.uiState->setAttribute (rackKeptAfterDrop, 1);
+
         model.setSelectedSlot (-1);
         deleteSlotHolders();
         bypassAllButton.setToggleState (false, juce::dontSendNotification);
@@ -694,12 +741,12 @@ void EquipTab::showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options,
     menu.showMenuAsync (options.withParentComponent (getPopupMenuParent (this)), std::move (onResult));
 }
 
-void EquipTab::showAlert (const juce::String& title, const juce::String& text)
+void EquipTab::showAlert (const juce::String& title, const juce::String& text, int height)
 {
     if (alertPresenter != nullptr)
         alertPresenter (title, text);
     else
-        OverlayDialog::showMessage (session.editorComponent.getComponent(), title, text, nullptr, 160);
+        OverlayDialog::showMessage (session.editorComponent.getComponent(), title, text, nullptr, height);
 }
 
 void EquipTab::buildEquipmentMenu (juce::PopupMenu& menu, int freeSlots)
@@ -876,6 +923,23 @@ void EquipTab::buildPresetMenu (juce::PopupMenu& menu)
         PresetRef root;
         root.userTree = true;
         addPresetItems (*level, user, root, nextId, userBase + idsPerPresetTree - 1);
+    }
+
+    // A tree with more presets than its id range offers says how many it leaves out.
+    for (const auto& [tree, userTree] : { std::pair<juce::PopupMenu*, bool> { &factory, false }, { &user, true } })
+    {
+        const bool isUser = userTree;
+        auto* level = isUser ? presets.getUserRackPresets() : presets.getFactoryRackPresets();
+        const auto offered = std::count_if (presetIds.begin(), presetIds.end(), [isUser] (const auto& entry)
+                                            { return entry.second.userTree == isUser && ! entry.second.isLevel; });
+        const auto leftOut = countPresets (level) - (int) offered;
+
+        if (leftOut > 0)
+        {
+            tree->addSeparator();
+            tree->addItem (leftOutNoticeId, juce::String (leftOut) + (leftOut == 1 ? " more preset" : " more presets")
+                                                 + " not shown", false);
+        }
     }
 
     if (factory.getNumItems() > 0)

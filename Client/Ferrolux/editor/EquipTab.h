@@ -48,7 +48,8 @@ public:
     void insertEquipment (int choice, int position);
 
     /** Writes the live rack (panel states, then one "Audio" per position) into the stored
-        element of the current rack. */
+        element of the current rack. A dropped connection stores the rack before emptying it;
+        until a rack is loaded or built again, the emptied rack is not stored over that copy. */
     void storeRackState();
 
     /** Kind 2: analog state of the holders, levels of every meter column and the selected
@@ -155,7 +156,7 @@ private:
     };
 
     void showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult);
-    void showAlert (const juce::String& title, const juce::String& text);
+    void showAlert (const juce::String& title, const juce::String& text, int height = 160);
     void runFinalSteps (juce::XmlElement* stored);
     void clearSelectedPreset();
     void showSelectedPreset();

@@ -44,6 +44,20 @@ void PresetFilter::rebuild()
     resized();
 }
 
+void PresetFilter::refreshRows()
+{
+    std::vector<std::pair<juce::String, bool>> before;
+
+    for (const auto& row : rows)
+        before.emplace_back (row.toggle->getButtonText(), row.toggle->getToggleState());
+
+    rebuild();
+
+    for (size_t i = 0; i < rows.size() && i < before.size(); ++i)
+        if (before[i].second && before[i].first == rows[i].toggle->getButtonText())
+            rows[i].toggle->setToggleState (true, juce::dontSendNotification);
+}
+
 void PresetFilter::addRow (const juce::String& text, std::vector<std::shared_ptr<Equip>> units)
 {
     Row row;

@@ -31,6 +31,11 @@ public:
     /** Replaces all rows; every toggle starts off and without listeners. */
     void rebuild();
 
+    /** Replaces all rows with the stored racks and presets as they are now; a row that keeps
+        its place and its text keeps its tick (set without notification). Toggles start without
+        listeners. */
+    void refreshRows();
+
     /** The units of every ticked row, concatenated in row order (duplicates kept). */
     std::vector<std::shared_ptr<Equip>> getSelectedEquipment() const;
 

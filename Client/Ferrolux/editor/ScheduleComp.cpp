@@ -462,6 +462,30 @@ void ScheduleComp::buttonClicked (juce::Button* button)
     attachEquipment (units);
 }
 
+void ScheduleComp::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    // The tab is shown before the click that showed it stores the live rack in "RackA" or
+    // "RackB": the rows are read once that click is done.
+    juce::Component::SafePointer<ScheduleComp> safe (this);
+
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr && safe->isVisible())
+            safe->refreshPresetRows();
+    });
+}
+
+void ScheduleComp::refreshPresetRows()
+{
+    presetFilter.removeButtonListener (this);
+    presetFilter.refreshRows();
+    presetFilter.addButtonListener (this);
+    resized();   // the grid shows what the ticked rows hold now
+}
+
 void ScheduleComp::actionListenerCallback (const juce::String& message)
 {
     if (message == SessionText::reservationsUpdated)

@@ -70,6 +70,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void timerCallback() override;
+    void visibilityChanged() override;
     void actionListenerCallback (const juce::String& message) override;
     void buttonClicked (juce::Button* button) override;
 
@@ -78,6 +79,7 @@ private:
     void clearSelection();
     void listenToFilters (bool on);
     void rebuildFilters();
+    void refreshPresetRows();
     std::vector<std::shared_ptr<Equip>> unitsToShow();
     juce::String userEmail() const;
     juce::Component* dialogOwner();

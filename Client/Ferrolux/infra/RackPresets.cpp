@@ -1,6 +1,7 @@
 #include "infra/RackPresets.h"
 
 #include "infra/SafeNames.h"
+#include "infra/SettingsFile.h"
 
 namespace
 {
@@ -52,9 +53,33 @@ void RackPresets::load (const juce::String& newServerName)
         factoryRoot = std::make_unique<juce::XmlElement> ("Presets");
 
     userRoot = readDocument (userFile);
+    unreadableInPlace = false;
+
+    if (userRoot == nullptr && userFile.existsAsFile())
+        keepUnreadableUserFile();
 
     if (userRoot == nullptr)
         userRoot = std::make_unique<juce::XmlElement> ("Presets");
+}
+
+void RackPresets::keepUnreadableUserFile()
+{
+    const auto kept = SettingsFile::keepAside (userFile);
+    unreadableInPlace = kept == juce::File();
+
+    if (unreadableInPlace)
+    {
+        juce::Logger::writeToLog (" rack presets, error, unreadable file could not be moved aside, not written");
+        return;
+    }
+
+    keptAsideFile = kept;
+    juce::Logger::writeToLog (" rack presets, warning, unreadable file kept as " + kept.getFileName());
+}
+
+juce::File RackPresets::takeKeptAsideFile()
+{
+    return std::exchange (keptAsideFile, juce::File());
 }
 
 juce::String RackPresets::getServerName() const
@@ -138,7 +163,10 @@ juce::File RackPresets::getUserFile() const
 
 bool RackPresets::saveUser()
 {
-    const bool ok = userFile.getParentDirectory().createDirectory().wasOk() && userRoot->writeTo (userFile);
+    if (unreadableInPlace)
+        keepUnreadableUserFile();
+
+    const bool ok = ! unreadableInPlace && SettingsFile::writeXml (*userRoot, userFile);
 
     if (! ok)
         juce::Logger::writeToLog (" rack presets, error, could not write to file");

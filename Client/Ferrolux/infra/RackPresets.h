@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <utility>
 
 /** The rack and unit presets: two documents named "presets.xml", the factory one in the
     common support folder (only read) and the user's one in the user support folder.
@@ -12,7 +13,9 @@
     Layout under either root: one "Server" element per server (attribute "name") holding
     "RackPresets" (nested "Category" and "Preset" elements) and, in the factory file,
     "DualMono"; the units' own presets under "Equipment". Any root tag is accepted on read;
-    a missing or unreadable user file starts as an empty root "Presets" in memory.
+    a missing or unreadable user file starts as an empty root "Presets" in memory. An
+    unreadable user file is first moved aside (SettingsFile::keepAside), so the next save
+    writes a fresh file and never replaces what the user had.
 
     Every member runs on the message thread: menus and dialogs hold plain pointers into
     these trees, and load() replaces them. */
@@ -59,9 +62,15 @@ public:
 
     juce::File getUserFile() const;
 
-    /** Writes the whole user document (XML declaration, wrap 60, CR LF). On failure logs
-        " rack presets, error, could not write to file" and returns false. */
+    /** Writes the whole user document (XML declaration, wrap 60, CR LF) through a temporary
+        file. On failure logs " rack presets, error, could not write to file" and returns
+        false. While an unreadable user file could not be moved aside it is never written over:
+        the save tries the move again and fails when it cannot. */
     bool saveUser();
+
+    /** Where a load() moved an unreadable user file; File() when none did. Returned once: the
+        call clears it, so the user is told once. */
+    juce::File takeKeptAsideFile();
 
     //==============================================================================
     /** Makes the element's "name" the selected user preset, or clears it for nullptr. */
@@ -87,9 +96,13 @@ public:
                                      const juce::String& model);
 
 private:
+    void keepUnreadableUserFile();
+
     juce::File factoryFile, userFile;
     std::unique_ptr<juce::XmlElement> factoryRoot, userRoot;
     juce::String serverName, selectedName;
+    juce::File keptAsideFile;
+    bool unreadableInPlace = false;   // an unreadable user file that could not be moved aside
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackPresets)
 };

@@ -2,6 +2,7 @@
 
 #include "infra/BuiltInListings.h"
 #include "infra/SafeNames.h"
+#include "infra/SettingsFile.h"
 
 #include "base/SessionTypes.h"
 
@@ -94,7 +95,7 @@ UserSettings::UserSettings (const juce::File& folder)
         {
             // Keep what was there for the user to look at before a fresh file replaces it.
             logLine (" user settings, warning, unreadable file, starting with defaults");
-            file.copyFileTo (file.withFileExtension ("xml.unreadable"));
+            keepUnreadableFile();
         }
     }
 
@@ -243,9 +244,21 @@ bool UserSettings::save()
     return saveLocked();
 }
 
+void UserSettings::keepUnreadableFile()
+{
+    unreadableInPlace = SettingsFile::keepAside (file) == juce::File();
+
+    if (unreadableInPlace)
+        logLine (" user settings, error, unreadable file could not be moved aside, not written");
+}
+
 bool UserSettings::saveLocked()
 {
-    const bool ok = file.getParentDirectory().createDirectory().wasOk() && xml->writeTo (file);
+    // An unreadable file that could not be moved aside is never written over.
+    if (unreadableInPlace)
+        keepUnreadableFile();
+
+    const bool ok = ! unreadableInPlace && SettingsFile::writeXml (*xml, file);
 
     if (! ok)
         logLine (" user settings, error, could not write to file");

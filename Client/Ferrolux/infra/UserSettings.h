@@ -42,7 +42,8 @@ class UserSettings : public juce::ActionBroadcaster
 public:
     /** Loads folder/"user.xml" or creates it; writes the defaults of any missing key and,
         into a new file, the built-in server listings. The file is saved when anything was
-        added or when a plain password was found. */
+        added or when a plain password was found. A file that cannot be read is moved aside
+        first (SettingsFile::keepAside) and the defaults go to a fresh one. */
     explicit UserSettings (const juce::File& folder = Paths::userSupportDir());
     ~UserSettings() override;
 
@@ -56,7 +57,8 @@ public:
     /** Stores the value as its text, saves user.xml, then broadcasts "settings updated". */
     void setValue (const juce::String& key, const juce::var& value);
 
-    /** Writes user.xml (XML declaration, lines wrapped at 60, CR LF). On failure logs
+    /** Writes user.xml (XML declaration, lines wrapped at 60, CR LF) through a temporary
+        file (SettingsFile). On failure logs
         " user settings, error, could not write to file", keeps the values and returns false. */
     bool save();
 
@@ -110,12 +112,14 @@ private:
     void applyDefaults (bool isNewFile);
     void loadPassword();
     bool saveLocked();
+    void keepUnreadableFile();
 
     juce::File file;
     SecretStore secrets;
     mutable juce::CriticalSection lock;
     std::unique_ptr<juce::XmlElement> xml;
     juce::String passwordB64;
+    bool unreadableInPlace = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserSettings)
 };

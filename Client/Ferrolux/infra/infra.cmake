@@ -17,6 +17,7 @@ target_sources(ferrolux_shared PRIVATE
     ${ferrolux_infra_dir}/SecretStore.cpp
     ${ferrolux_infra_dir}/UserSettings.cpp
     ${ferrolux_infra_dir}/RackPresets.cpp
+    ${ferrolux_infra_dir}/SettingsFile.cpp
     ${ferrolux_infra_dir}/TimestampLogger.cpp
     ${ferrolux_infra_dir}/WebsiteClient.cpp)
 
@@ -34,6 +35,7 @@ add_executable(session_infra_tests
     ${ferrolux_infra_dir}/tests/InfraSecretStoreTest.cpp
     ${ferrolux_infra_dir}/tests/InfraUserSettingsTest.cpp
     ${ferrolux_infra_dir}/tests/InfraRackPresetsTest.cpp
+    ${ferrolux_infra_dir}/tests/InfraSettingsFileTest.cpp
     ${ferrolux_infra_dir}/tests/InfraTimestampLoggerTest.cpp
     ${ferrolux_infra_dir}/tests/InfraWebsiteClientTest.cpp)
 # The website client is tested against the stand-in website (tools/standins, defined later).

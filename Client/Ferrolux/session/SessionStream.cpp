@@ -318,6 +318,11 @@ void Session::checkAudioWatchdog (double nowMs)
 
     const bool wasPlaying = isPlayingNow();
 
+    // The server stops playing below. The standalone's own transport stops with it, so its
+    // play button and playhead show what is heard; Play starts it again.
+    if (wasPlaying && isStandalone())
+        standalonePlaying = false;
+
     post ([this, wasPlaying]
     {
         juce::Logger::writeToLog (" audio pause");
@@ -345,6 +350,11 @@ void Session::processBlock (juce::AudioBuffer<float>& buffer, const PlayState& p
 
     if (isStandalone())
     {
+        // A pause stopped the server's playback: a transport playing again when the audio
+        // returns starts it anew, and one that stayed stopped sends no second stop.
+        if (paused.load())
+            a.wasPlaying = false;
+
         if (nowPlaying && ! a.wasPlaying)
             a.standaloneSamples = 0;
 

@@ -1,6 +1,7 @@
 #include "standalone/FerroluxApp.h"
 
 #include "infra/Paths.h"
+#include "infra/SettingsFile.h"
 
 namespace juce
 {
@@ -34,8 +35,15 @@ namespace
 
         const auto old = oldSettingsFile();
 
-        if (old.existsAsFile() && old.getSize() <= maxAdoptedSettingsBytes && defaultFolder.createDirectory())
-            old.copyFileTo (settingsFile);
+        if (! old.existsAsFile() || old.getSize() > maxAdoptedSettingsBytes)
+            return;
+
+        // Through a temporary file: an interrupted copy leaves no half settings file behind.
+        SettingsFile::writeAtomically (settingsFile, [&old] (OutputStream& out)
+        {
+            FileInputStream in (old);
+            return in.openedOk() && out.writeFromInputStream (in, -1) == old.getSize();
+        });
     }
 }
 

@@ -533,6 +533,52 @@ TEST (EquipTab, RacksAAndBKeepTheirUnitsAudioAndPanelStates)
     EXPECT_EQ (t.session().uiState->getStringAttribute ("master_bypass"), "0");
 }
 
+TEST (EquipTab, ARackEmptiedByADroppedConnectionComesBackWithTheNextSwitch)
+{
+    StandinEquipTab t;
+    t.connect();
+    t.tab->insertEquipment (1005, 0);
+    t.tab->insertEquipment (1008, 1);
+    t.rack().getChild (1).setProperty ("gain_left", 3.0, nullptr);
+    auto& params = t.session().getEquipParams ("UA_1176_1");
+    params[0]->setValueNotifyingHost (0.75f);
+
+    const auto dropAndReconnect = [&t]
+    {
+        t.sessionActions.texts.clear();
+        t.server.closeClient();
+        ASSERT_TRUE (pumpUntil ([&] { return t.sessionActions.texts.contains ("server disconnected"); }));
+        pumpMessages (20);
+        EXPECT_EQ (t.layout(), "") << "the link is gone: no rack";
+        EXPECT_EQ (t.tab->getNumSlotHolders(), 0);
+
+        t.sessionActions.texts.clear();
+        t.connect();
+        pumpMessages (20);
+        EXPECT_EQ (t.layout(), "") << "a reconnect leaves the rack empty";
+    };
+
+    // Twice: a second drop with the rack still empty stores nothing over the first.
+    dropAndReconnect();
+    dropAndReconnect();
+    params[0]->setValueNotifyingHost (0.2f);
+
+    // The switch away stores nothing over rack A; the switch back brings it.
+    t.tab->getRackChooser().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (t.layout(), "");
+    t.tab->getRackChooser().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (t.layout(), "5/5 8/8 T");
+    EXPECT_EQ ((double) t.rack().getChild (1)["gain_left"], 3.0);
+    EXPECT_NEAR (params[0]->getValue(), 0.75f, 0.01f) << "the panel state stored at the drop";
+    EXPECT_EQ (t.tab->getNumSlotHolders(), 2);
+
+    // Once a rack is live again it is stored as usual, an emptied one too.
+    t.tab->insertEquipment (1, 0);
+    t.tab->getRackChooser().setSelectedId (2, juce::sendNotificationSync);
+    t.tab->getRackChooser().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (t.layout(), "");
+}
+
 TEST (EquipTab, SessionAndFavouritesMessages)
 {
     StandinEquipTab t;
@@ -609,6 +655,59 @@ TEST (EquipTab, PresetMenuDealsIdsDepthFirstAndResolvesThemWhenChosen)
     EXPECT_EQ (t.layout(), "8/8 T");
     sessiontest::pump (100);
     EXPECT_TRUE (t.received (Msg::CONFIGURE).empty());
+}
+
+TEST (EquipTab, PresetsBeyondTheMenusIdsAreCountedInALastDisabledRow)
+{
+    // "User" spends one id on each "Add / Remove..." and one per preset, 31000 to 31999.
+    struct Case { int atTop, inCategory; const char* notice; };
+    const Case cases[] = {
+        { 998, 0, nullptr },
+        { 999, 0, nullptr },
+        { 1000, 0, "1 more preset not shown" },
+        { 600, 500, "102 more presets not shown" },
+    };
+
+    StandinEquipTab t;
+    t.connect();
+    auto& presets = t.session().getRackPresets();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.atTop) + " + " + juce::String (c.inCategory));
+        auto* user = presets.getUserRackPresets();
+        user->deleteAllChildElements();
+
+        for (int i = 0; i < c.atTop; ++i)
+            user->createNewChildElement ("Preset")->setAttribute ("name", "P" + juce::String (i));
+
+        if (c.inCategory > 0)
+        {
+            auto* category = user->createNewChildElement ("Category");
+            category->setAttribute ("name", "More");
+
+            for (int i = 0; i < c.inCategory; ++i)
+                category->createNewChildElement ("Preset")->setAttribute ("name", "Q" + juce::String (i));
+        }
+
+        click (t.tab->getPresetsButton());
+        const auto items = t.menus.back().itemsOf ("User");
+        ASSERT_FALSE (items.empty());
+
+        if (c.notice == nullptr)
+        {
+            EXPECT_EQ (items.back().first, 31000 + c.atTop);
+            EXPECT_EQ (t.menus.back().idOf ("P" + juce::String (c.atTop - 1)), 31000 + c.atTop);
+        }
+        else
+        {
+            EXPECT_EQ (items.back().second, c.notice);
+            EXPECT_FALSE (t.menus.back().isEnabled (c.notice));
+            EXPECT_EQ (items[items.size() - 2].second, "") << "a separator before it";
+        }
+
+        EXPECT_EQ (t.menus.back().itemsOf ("Factory").size(), 2u) << "the factory tree fits: no row added";
+    }
 }
 
 TEST (EquipTab, AddingAndRemovingPresetsWritesTheUserFile)
@@ -872,7 +971,22 @@ TEST (EquipTab, OddEquipmentListsAndPresetFilesAreSurvived)
         <Preset><Single id="x"/><Single/><Dual/></Preset><Preset name="Odd"><Single id="abc"/><Mystery/></Preset>
         <Category/><Junk name="j"/></RackPresets><DualMono><Pair left="q"/><Pair/></DualMono></Server></Top>)");
     t.folder.getChildFile ("user/presets.xml").replaceWithText ("<!DOCTYPE x [<!ENTITY e \"boom\">]><Top>&e;</Top>");
+    t.tab->alertPresenter = nullptr;   // the tab's own dialog, rendered below
     t.connect();
+    pumpMessages (20);
+
+    // The unreadable user file was moved aside; the user hears of it once.
+    const auto kept = t.folder.getChildFile ("user/presets.xml.unreadable");
+    EXPECT_TRUE (kept.existsAsFile());
+    ASSERT_EQ (OverlayDialog::openDialogs.size(), 1);
+    juce::StringArray texts;
+    for (auto* child : OverlayDialog::openDialogs.getFirst()->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            texts.add (label->getText());
+    EXPECT_EQ (texts, juce::StringArray ("Alert", "Your chain presets file could not be read. It was kept as "
+                                                      + kept.getFullPathName() + ", and new presets are saved to a fresh file."));
+    renderToArtefact (t.editor, "equipment-presets-kept-aside.png");
+    delete OverlayDialog::openDialogs.getLast();
 
     click (t.tab->getAddButton());
     const auto menu = t.menus.back();

@@ -364,6 +364,63 @@ TEST (MainEditorStates, surveyFirstThenTheTourAndTheirButtons)
     EXPECT_GT (rackA->getNumChildElements(), 0);
 }
 
+TEST (MainEditorStates, scheduleListsTheRacksAndPresetsAsTheyAreWhenItOpens)
+{
+    EditorRig rig;
+    rig.connect();
+    auto& editor = rig.open();
+    rig.session().subscriber = true;
+    rig.poll();
+
+    const auto rowTexts = [&editor]
+    {
+        juce::StringArray texts;
+
+        for (const auto& row : editor.scheduleComp.getPresetFilter().getRows())
+            texts.add (row.toggle->getButtonText() + ":" + juce::String ((int) row.units.size())
+                       + (row.toggle->getToggleState() ? "+" : ""));
+
+        return texts;
+    };
+
+    const auto openSchedule = [&]
+    {
+        click (*editor.scheduleTabButton);
+        pumpMessages (20);
+        ASSERT_EQ (editor.tabs.getCurrentTabIndex(), 4);
+    };
+
+    const auto openEquipment = [&]
+    {
+        click (*editor.tabs.getTabbedButtonBar().getTabButton (2));
+        ASSERT_EQ (editor.tabs.getCurrentTabIndex(), 2);
+    };
+
+    // Rack A filled after the list was first built.
+    openEquipment();
+    editor.equipTab.insertEquipment (1005, 0);
+    editor.equipTab.insertEquipment (1008, 1);
+    openSchedule();
+    EXPECT_EQ (rowTexts(), juce::StringArray ("Chain A:2", "Chain B:0"));
+
+    // Ticking "Chain A" shows its units; it stays ticked over the next visit.
+    auto* chainA = editor.scheduleComp.getPresetFilter().getRows()[0].toggle.get();
+    click (*chainA);
+    EXPECT_EQ (editor.scheduleComp.getColumns().size(), 2u);
+
+    // A preset added meanwhile is listed, and rack A's new unit counts.
+    openEquipment();
+    editor.equipTab.insertEquipment (1007, 2);
+    editor.equipTab.applyPresetDialogResult (rig.session().getRackPresets().getUserRackPresets(), 1, 1, "Late Preset");
+    openSchedule();
+    EXPECT_EQ (rowTexts(), juce::StringArray ("Chain A:3+", "Chain B:0", "Late Preset:3"));
+    EXPECT_EQ (editor.scheduleComp.getColumns().size(), 3u);
+
+    // The new toggles answer clicks.
+    click (*editor.scheduleComp.getPresetFilter().getRows()[1].toggle);
+    EXPECT_EQ (rowTexts(), juce::StringArray ("Chain A:3", "Chain B:0+", "Late Preset:3"));
+}
+
 //==============================================================================
 TEST (MainEditorStatus, creditColoursTwoDecimalsUnderflowPauseAndSubscriber)
 {

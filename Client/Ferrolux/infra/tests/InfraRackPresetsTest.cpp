@@ -132,6 +132,41 @@ TEST_F (PresetsTest, filesWithDeclarationsOrBrokenTextAreTreatedAsMissing)
     EXPECT_EQ (presets.getFactoryServer(), nullptr);
 }
 
+TEST_F (PresetsTest, anUnreadableUserFileIsKeptAsideAndTheNextSaveStartsAFreshOne)
+{
+    // Three presets, the file cut short in the third.
+    const juce::String cutShort = R"(<Presets><Server name="Halvorin"><RackPresets>
+<Preset name="One"><Single id="5"/></Preset><Preset name="Two"><Single id="6"/></Preset>
+<Preset name="Three"><Sin)";
+    user().createDirectory();
+    const auto file = user().getChildFile ("presets.xml");
+    file.replaceWithText (cutShort, false, false, "\n");
+
+    RackPresets presets (common(), user());
+    presets.load ("Halvorin");
+    EXPECT_EQ (presets.getUserRoot()->getNumChildElements(), 0);
+
+    const auto kept = user().getChildFile ("presets.xml.unreadable");
+    EXPECT_EQ (presets.takeKeptAsideFile(), kept);
+    EXPECT_EQ (presets.takeKeptAsideFile(), juce::File()) << "told once";
+    EXPECT_TRUE (log.contains (" rack presets, warning, unreadable file kept as presets.xml.unreadable\r\n"));
+
+    presets.getUserRackPresets()->createNewChildElement ("Preset")->setAttribute ("name", "New");
+    ASSERT_TRUE (presets.saveUser());
+    EXPECT_EQ (kept.loadFileAsString(), cutShort) << "what the user had is kept as it was";
+
+    RackPresets reread (common(), user());
+    reread.load ("Halvorin");
+    EXPECT_NE (RackPresets::findPreset (reread.getUserRackPresets(), "New"), nullptr);
+    EXPECT_EQ (reread.takeKeptAsideFile(), juce::File()) << "the fresh file reads";
+
+    // A later unreadable file takes the next free name.
+    file.replaceWithText ("<!DOCTYPE x><Presets/>");
+    reread.load ("Halvorin");
+    EXPECT_EQ (reread.takeKeptAsideFile(), user().getChildFile ("presets.xml (2).unreadable"));
+    EXPECT_EQ (kept.loadFileAsString(), cutShort);
+}
+
 TEST_F (PresetsTest, aFailedWriteIsLogged)
 {
     tmp.child ("user").replaceWithText ("a file where the folder should be");

@@ -127,6 +127,13 @@ TEST_F (SettingsTest, anUnreadableFileIsSetAsideBeforeFreshDefaultsReplaceIt)
     EXPECT_EQ (folder().getChildFile ("user.xml.unreadable").loadFileAsString(),
                "<UserSettings email=\"a@b.c\" password=\"cGFzcw");
     EXPECT_TRUE (log.contains (" user settings, warning, unreadable file, starting with defaults\r\n"));
+
+    // A second unreadable file is kept under the next free name; the first stays.
+    writeUserXml ("<UserSettings email=\"q@r.s");
+    UserSettings again (folder());
+    EXPECT_EQ (folder().getChildFile ("user.xml (2).unreadable").loadFileAsString(), "<UserSettings email=\"q@r.s");
+    EXPECT_EQ (folder().getChildFile ("user.xml.unreadable").loadFileAsString(),
+               "<UserSettings email=\"a@b.c\" password=\"cGFzcw");
 }
 
 TEST_F (SettingsTest, valuesAreTextsThatSurviveARestart)

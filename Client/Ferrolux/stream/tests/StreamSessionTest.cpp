@@ -862,3 +862,56 @@ TEST (StreamSession, theStandalonePlayButtonStandsInForTheHostTransport)
     EXPECT_TRUE (statuses[statuses.size() - 2]->playback_status().playing());
     EXPECT_FALSE (statuses.back()->playback_status().playing());
 }
+
+TEST (StreamSession, anAudioPauseStopsTheStandaloneTransportAndOnlyPlayStartsItAgain)
+{
+    StreamFixture f (44100, 512, 2, 2, 0.5, "Test Host", juce::AudioProcessor::wrapperType_Standalone);
+    f.grant();
+    f.session().playOffsetMs = 1200.0;
+    std::vector<std::vector<float>> silence (2, std::vector<float> (512, 0.0f));
+    auto& s = f.session();
+    const auto count = [&f] (Msg::id_e id) { return f.echo->messagesOf (id).size(); };
+
+    const auto play = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            f.runBlock (&silence, 0, false);
+        Access::tick (s);
+    };
+
+    // No block for longer than three block durations, past the guard after the last reset.
+    const auto pause = [&]
+    {
+        f.clockMs += 1500.0;
+        Access::checkWatchdog (s, f.clockMs);
+        Access::runOnSessionThread (s, [] {});
+    };
+
+    s.standalonePlaying = true;
+    play();
+    ASSERT_EQ (count (Msg::START_PLAYBACK), 1u);
+    f.echo->clear();
+
+    pause();
+    EXPECT_EQ (count (Msg::STOP_PLAYBACK), 1u);
+    EXPECT_FALSE (s.standalonePlaying.load()) << "the play button and the playhead follow this flag";
+
+    // The audio returns: the transport stays stopped and the server hears no second stop.
+    play();
+    EXPECT_EQ (f.echo->audioCommands(), (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (count (Msg::STOP_PLAYBACK), 1u);
+    EXPECT_EQ (count (Msg::START_PLAYBACK), 0u);
+
+    // Play pressed while the audio is away: the server starts again when the audio returns.
+    s.standalonePlaying = true;
+    play();
+    f.echo->clear();
+    pause();
+    ASSERT_FALSE (s.standalonePlaying.load());
+    s.standalonePlaying = true;
+    play();
+    const auto starts = f.echo->messagesOf (Msg::START_PLAYBACK);
+    ASSERT_EQ (starts.size(), 1u);
+    EXPECT_EQ (starts[0]->start_playback().start_ms(), 1200.0);
+    EXPECT_EQ (count (Msg::STOP_PLAYBACK), 1u);
+}
