@@ -89,7 +89,9 @@ void Session::newEpoch()
     markerUnits.clear();
     audioSide.position = 0;
     audioSide.reflowPending = false;
+    audioSide.downlinkFlowing = false;
     audioSide.numHeldLinks = 0;
+    uplinkFlowing = false;
     streamReadPosition = -getLatencySamples();
     streamState = 0;
     codecConfirmed = false;
@@ -508,15 +510,19 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
 
         inbound.applyMarkers (start + n, [this] (const StreamMarker& m) { applyMarker (m); });
 
+        // Until the first whole block has come in, a shortfall is the stream starting, not
+        // audio that was missed: it re-flows without telling the user of an underflow.
         if (shortfall)
         {
-            downlinkUnderflow = true;
+            downlinkUnderflow = a.downlinkFlowing;
+            a.downlinkFlowing = false;
             a.reflowPending = true;
             audioEvents.post (AudioEvent::Type::reflow);
         }
         else
         {
             downlinkUnderflow = false;
+            a.downlinkFlowing = true;
         }
 
         if (nowPlaying)
