@@ -183,6 +183,7 @@ ConnectionTab::ConnectionTab (Session& s)
     statusLabel.setComponentID ("status");
     statusLabel.setFont (juce::Font (14.0f));
     statusLabel.setJustificationType (juce::Justification::centredTop);
+    statusLabel.setMinimumHorizontalScale (1.0f);   // wrapped and readable, never squeezed
     statusLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (statusLabel);
 

@@ -510,8 +510,9 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
 
         inbound.applyMarkers (start + n, [this] (const StreamMarker& m) { applyMarker (m); });
 
-        // Until the first whole block has come in, a shortfall is the stream starting, not
-        // audio that was missed: it re-flows without telling the user of an underflow.
+        // Until a block of the server's own audio has come in whole (the stream's first
+        // latency is silence made here), a shortfall is the stream starting, not audio that
+        // was missed: it re-flows without telling the user of an underflow.
         if (shortfall)
         {
             downlinkUnderflow = a.downlinkFlowing;
@@ -522,7 +523,7 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
         else
         {
             downlinkUnderflow = false;
-            a.downlinkFlowing = true;
+            a.downlinkFlowing = a.downlinkFlowing || start + n > 0;
         }
 
         if (nowPlaying)
