@@ -69,6 +69,7 @@ namespace SessionText
     inline constexpr auto authFailure = "Authorization failure, check email or password";
     inline constexpr auto serverUnavailable = "Audio server is currently unavailable";
     inline constexpr auto refusedByServer = "Connection refused by server";
+    inline constexpr auto linkLost = "Connection to audio server lost";
 
     // Account messages.
     inline constexpr auto creatingAccount = "Creating account...";

@@ -37,7 +37,14 @@ namespace
         { 5, "1200ms", 1200.0f }, { 6, "1800ms", 0.0f }, { 7, "2500ms", 0.0f },
     };
     constexpr int largestBufferId = 7;
-    constexpr int serverButtonWidth = 200;
+    constexpr int serverButtonWidth = 200, serverButtonHeight = 20, serverRowPitch = 22;
+    // From the bottom of the listings to the bottom of the round-trip line.
+    constexpr int columnBelowListings = 25 + 30 + 7 + 25 + 30 + 90 + 20 + 30 + 10 + 25;
+    // The editor's bottom bar lies over the last few pixels of the page.
+    constexpr int bottomBarClearance = 10;
+    constexpr int minVisibleServerRows = 3;
+    // The status line may wrap into the gap above the graphs.
+    constexpr int statusWidth = 300, statusLineHeight = 25, statusGap = 30, statusWrapHeight = statusLineHeight + statusGap - 2;
 
     constexpr const char* formatTexts[] =
     {
@@ -175,12 +182,19 @@ ConnectionTab::ConnectionTab (Session& s)
 
     statusLabel.setComponentID ("status");
     statusLabel.setFont (juce::Font (14.0f));
-    statusLabel.setJustificationType (juce::Justification::centred);
+    statusLabel.setJustificationType (juce::Justification::centredTop);
+    statusLabel.setMinimumHorizontalScale (1.0f);   // wrapped and readable, never squeezed
     statusLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (statusLabel);
 
     rackCaption.setJustificationType (juce::Justification::right);
     addAndMakeVisible (rackCaption);
+
+    serverList.setComponentID ("serverList");
+    serverList.setViewedComponent (&serverListContent, false);
+    serverList.setScrollBarsShown (true, false);
+    serverList.setSingleStepSizes (serverRowPitch, serverRowPitch);
+    addAndMakeVisible (serverList);
 
     buildServerButtons();
 
@@ -311,11 +325,16 @@ void ConnectionTab::buildServerButtons()
         if (i == selected)
             button.setToggleState (true, juce::sendNotificationSync);
 
-        addAndMakeVisible (button);
+        button.setBounds (0, i * serverRowPitch, serverButtonWidth, serverButtonHeight);
+        serverListContent.addAndMakeVisible (button);
     }
+
+    serverListContent.setSize (serverButtonWidth, juce::jmax (0, names.size() * serverRowPitch - 2));
+    revealSelectedServer = true;
 
     // Without a listing there is nothing for the caption to name.
     rackCaption.setVisible (! serverButtons.empty());
+    serverList.setVisible (! serverButtons.empty());
 }
 
 void ConnectionTab::loadPasswordFromSettings()
@@ -344,27 +363,41 @@ void ConnectionTab::resized()
     bufferBox.setBounds (x, routingBox.getBottom() + 10, 205, 30);
     formatBox.setBounds (x, bufferBox.getBottom() + 10, 205, 30);
 
-    auto nextY = formatBox.getBottom() + 29;
-
-    // Wide enough for the longest built-in listing name in one line.
-    for (auto& button : serverButtons)
-    {
-        button->setBounds (x + 10, nextY, serverButtonWidth, 20);
-        nextY += 22;
-    }
-
+    const auto listTop = formatBox.getBottom() + 29;
     auto lastBottom = formatBox.getBottom();
 
     if (! serverButtons.empty())
     {
-        const auto& first = *serverButtons.front();
-        rackCaption.setBounds (first.getX() - 112, first.getY() - 3, 100, 25);
-        lastBottom = serverButtons.back()->getBottom();
+        // Every listing in one column while the column fits above the bottom bar; past that
+        // the column keeps whole rows and scrolls, so Connect and the graphs stay in view.
+        const auto fullHeight = serverListContent.getHeight();
+        auto listHeight = fullHeight;
+
+        if (getHeight() > 0 && listTop + fullHeight + columnBelowListings > getHeight() - bottomBarClearance)
+        {
+            const auto room = getHeight() - bottomBarClearance - columnBelowListings - listTop;
+            const auto rows = juce::jmax (minVisibleServerRows, (room + 2) / serverRowPitch);
+            listHeight = juce::jmin (fullHeight, rows * serverRowPitch - 2);
+        }
+
+        const auto scrolls = listHeight < fullHeight;
+        serverList.setBounds (x + 10, listTop, serverButtonWidth + (scrolls ? serverList.getScrollBarThickness() : 0), listHeight);
+        rackCaption.setBounds (serverList.getX() - 112, serverList.getY() - 3, 100, 25);
+        lastBottom = serverList.getBottom();
+
+        if (revealSelectedServer && scrolls)
+        {
+            for (auto& button : serverButtons)
+                if (button->getToggleState() && button->getBottom() > listHeight)
+                    serverList.setViewPosition (0, juce::jmin (button->getY(), fullHeight - listHeight));
+        }
+
+        revealSelectedServer = revealSelectedServer && getHeight() <= 0;
     }
 
     connectButton.setBounds (x, lastBottom + 25, 150, 30);
-    statusLabel.setBounds (x - 70, connectButton.getBottom() + 7, 300, 25);
-    uplinkGraph.setBounds (x - 55, statusLabel.getBottom() + 30, 130, 90);
+    statusLabel.setBounds (x - 70, connectButton.getBottom() + 7, statusWidth, statusWrapHeight);
+    uplinkGraph.setBounds (x - 55, statusLabel.getY() + statusLineHeight + statusGap, 130, 90);
     downlinkGraph.setBounds (uplinkGraph.getRight() + 10, uplinkGraph.getY(), 130, 90);
     resetButton.setBounds (uplinkGraph.getX() + 73, uplinkGraph.getBottom() + 20, 120, 30);
     roundTripLabel.setBounds (x + 10, resetButton.getBottom() + 10, 140, 25);
@@ -395,6 +428,10 @@ void ConnectionTab::refresh()
     {
         statusLabel.setText (status, juce::dontSendNotification);
         statusLabel.setColour (juce::Label::textColourId, isNormalStatus (status) ? normalStatusColour : errorColour);
+
+        // A text longer than the line wraps; one too long even for that is whole in the tooltip.
+        const auto room = statusWidth - statusLabel.getBorderSize().getLeftAndRight();
+        statusLabel.setTooltip (statusLabel.getFont().getStringWidthFloat (status) > (float) room ? status : juce::String());
     }
 
     const auto message = session.getAccountMessage();

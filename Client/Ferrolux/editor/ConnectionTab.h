@@ -85,6 +85,10 @@ private:
     juce::Label passwordField, passwordCaption { {}, "Password: " };
     juce::Label statusLabel;
     juce::Label rackCaption { {}, "Rack: " };
+    // The listings scroll here once the column below them would run into the bottom bar.
+    juce::Viewport serverList;
+    juce::Component serverListContent;
+    bool revealSelectedServer = false;
     std::vector<std::unique_ptr<RadioButton>> serverButtons;
     juce::Label routingCaption { {}, "Routing:" };
     juce::ComboBox routingBox;

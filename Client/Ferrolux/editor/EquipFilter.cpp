@@ -1,6 +1,7 @@
 #include "editor/EquipFilter.h"
 
 #include "editor/FilterSelection.h"
+#include "panels/framework/MyLookAndFeel.h"
 #include "session/Session.h"
 
 namespace
@@ -39,6 +40,7 @@ void EquipFilter::rebuild()
         row.unit = std::move (unit);
         row.toggle = std::make_unique<juce::ToggleButton> (text);
         row.toggle->setClickingTogglesState (true);
+        row.toggle->getProperties().set (MyLookAndFeel::singleLineToggle, true);
         addAndMakeVisible (*row.toggle);
         rows.push_back (std::move (row));
     };
@@ -93,6 +95,15 @@ void EquipFilter::removeButtonListener (juce::Button::Listener* listener)
 
 void EquipFilter::resized()
 {
+    // A name too long for its row is cut with "..." and shown whole in the tooltip, rather than
+    // squeezed until it cannot be read.
+    const juce::Font font (14.0f);
+
     for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].toggle->setBounds (10, 5 + 30 * (int) i, getWidth(), 30);
+    {
+        auto& toggle = *rows[i].toggle;
+        toggle.setBounds (10, 5 + 30 * (int) i, juce::jmax (0, getWidth() - 20), 30);
+        const auto room = MyLookAndFeel::toggleTextArea (toggle.getWidth(), toggle.getHeight()).getWidth();
+        toggle.setTooltip (font.getStringWidthFloat (toggle.getButtonText()) > (float) room ? toggle.getButtonText() : juce::String());
+    }
 }

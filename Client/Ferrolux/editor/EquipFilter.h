@@ -42,7 +42,8 @@ public:
 
     const std::vector<Row>& getRows() const noexcept { return rows; }
 
-    /** Row i at (10, 5 + 30 i, full width, 30). */
+    /** Row i at (10, 5 + 30 i, the width less 10 on each side, 30); a name longer than its
+        row is cut on one line and whole in the row's tooltip. */
     void resized() override;
 
 private:

@@ -1,6 +1,8 @@
 #include "editor/MainEditor.h"
 
 #include "editor/EditorStatus.h"
+#include "editor/EquipPanelComp.h"
+#include "editor/TitleComp.h"
 #include "editor/ReferralSurvey.h"
 #include "editor/WatchComp.h"
 #include "panels/framework/BuiltInImages.h"
@@ -27,6 +29,30 @@ namespace
         juce::Path p;
         p.addTriangle (5.0f, 5.0f, 5.0f, 15.0f, 15.0f, 10.0f);
         return p;
+    }
+
+    juce::Component* findById (juce::Component& parent, const juce::String& id)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == id)
+                return child;
+
+            if (auto* found = findById (*child, id))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** Visible itself and through every parent up to `top` (which need not be on screen). */
+    bool isVisibleWithin (const juce::Component& c, const juce::Component& top)
+    {
+        for (auto* p = &c; p != nullptr && p != &top; p = p->getParentComponent())
+            if (! p->isVisible())
+                return false;
+
+        return top.isParentOf (&c);
     }
 
     void setUpLabel (juce::Label& label, juce::Colour text, juce::Justification justification)
@@ -157,6 +183,7 @@ MainEditor::MainEditor (MainProcessor& processor, Session& s)
     addAndMakeVisible (tabs);
     addChildComponent (wizard);
     wizard.setAlwaysOnTop (true);
+    wizard.findTarget = [this] (int step) { return getTourTarget (step); };
 
     showReferralSurvey();
 
@@ -480,7 +507,54 @@ void MainEditor::applyShowWizard()
 void MainEditor::applyUiSize()
 {
     if (const auto scale = EditorStatus::scaleForUiSize (session->getUserSettings().getIntValue ("uiSize")))
+    {
         juce::Desktop::getInstance().setGlobalScaleFactor (*scale);
+
+        // The window around the editor keeps its pixels through a scale change, so whoever
+        // holds the editor may have fitted it into less room meanwhile: taking its own size
+        // back makes a host (or the program's window) fit around it again.
+        setSize (editorWidth, editorHeight);
+    }
+}
+
+juce::Rectangle<int> MainEditor::getTourTarget (int step)
+{
+    juce::Rectangle<int> area;
+
+    // Each step points at what its text talks about, wherever that is laid out now; a step
+    // whose subject is not showing keeps its usual place.
+    const auto add = [this, &area] (juce::Component* c)
+    {
+        if (c != nullptr && isVisibleWithin (*c, *this) && ! c->getLocalBounds().isEmpty())
+            area = area.isEmpty() ? getLocalArea (c, c->getLocalBounds())
+                                  : area.getUnion (getLocalArea (c, c->getLocalBounds()));
+    };
+
+    const auto onConnectionTab = [this, &add] (std::initializer_list<const char*> ids)
+    {
+        for (auto* id : ids)
+            add (findById (connectionTab, id));
+    };
+
+    switch (step)
+    {
+        case 0:
+        case 1: onConnectionTab ({ "email", "password" }); break;
+        case 2: onConnectionTab ({ "routing" }); break;
+        case 3: onConnectionTab ({ "buffer", "format" }); break;
+        case 4: onConnectionTab ({ "serverList", "connect" }); break;
+        case 5: add (&equipTab.getAddButton()); break;
+        case 6: add (&equipTab.getRackChooser()); break;
+        case 7: add (&equipTab.getPresetsButton()); break;
+        case 8:
+            if (auto* holder = equipTab.getSlotHolder (juce::jmax (0, equipTab.getSelectedSlot())))
+                add (holder->titleStrip.get());
+            break;
+        case 10: add (&equipTab.getWatchComp()); break;
+        default: break;
+    }
+
+    return area;
 }
 
 void MainEditor::showReferralSurvey()

@@ -53,8 +53,12 @@ public:
     void updateStatus();
     /** Shows the tour when "showWizard" is "yes", hides it otherwise. */
     void applyShowWizard();
-    /** The desktop's scale from "uiSize" (1 = 0.8, 2 = 1.0, 3 = 1.2; others leave it). */
+    /** The desktop's scale from "uiSize" (1 = 0.8, 2 = 1.0, 3 = 1.2; others leave it); the
+        editor keeps its own size through it, so the window around it is fitted again. */
     void applyUiSize();
+    /** Where the tour's step points, in this editor's coordinates; empty for a step whose
+        subject is not showing (the step then keeps its usual place). */
+    juce::Rectangle<int> getTourTarget (int step);
     /** Starts the first-start survey, or goes straight on to applyShowWizard when none is due. */
     void showReferralSurvey();
 

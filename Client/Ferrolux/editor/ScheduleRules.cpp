@@ -1,6 +1,7 @@
 #include "editor/ScheduleRules.h"
 
 #include <cstdlib>
+#include <ctime>
 
 namespace ScheduleRules
 {
@@ -60,14 +61,33 @@ namespace ScheduleRules
         return (int) ((asUtc.toMilliseconds() - ms) / 1000);
     }
 
+    juce::String zoneAbbreviation (int64_t ms)
+    {
+        // The C library's own abbreviation for that instant, whole ("CEST", not the first three
+        // letters); JUCE's name only when the library has none.
+        const auto seconds = (time_t) (ms / 1000);
+        std::tm local {};
+        char name[64] = {};
+
+        if (localtime_r (&seconds, &local) != nullptr && std::strftime (name, sizeof (name), "%Z", &local) > 0)
+            return juce::String (name).trim();
+
+        return juce::Time (ms).getTimeZone();
+    }
+
     juce::String timeZoneText (int64_t nowMs)
     {
-        // Offsets as JUCE writes them: a signed hours:minutes, or Z for none.
         const int offset = utcOffsetSeconds (nowMs);
         const int minutes = offset / 60;
-        const auto offsetText = offset == 0 ? juce::String ("Z")
-                                            : juce::String::formatted ("%+03d:%02d", minutes / 60, std::abs (minutes) % 60);
-        return "Time Zone: " + juce::Time (nowMs).getTimeZone() + " (UTC" + offsetText + ")";
+        const auto utcText = offset == 0 ? juce::String ("UTC")
+                                         : "UTC" + juce::String::formatted ("%+03d:%02d", minutes / 60, std::abs (minutes) % 60);
+        const auto name = zoneAbbreviation (nowMs);
+
+        // Each thing once: a zone that is UTC, or has only a number for a name, is just its offset.
+        if (name.isEmpty() || name == "UTC" || name.startsWithChar ('+') || name.startsWithChar ('-'))
+            return "Time Zone: " + utcText;
+
+        return "Time Zone: " + name + " (" + utcText + ")";
     }
 
     int delayToNextQuarterMs (int64_t nowMs)

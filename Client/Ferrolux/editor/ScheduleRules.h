@@ -75,7 +75,9 @@ namespace ScheduleRules
     /** The local zone's offset from UTC at ms, in seconds (east positive). */
     int utcOffsetSeconds (int64_t ms);
 
-    /** "Time Zone: <name> (UTC<+hh:mm or Z>)" for the local zone at nowMs. */
+    /** "Time Zone: <abbreviation> (UTC<+hh:mm>)" for the local zone at nowMs; the offset part
+        is "UTC" alone at zero, and a zone named UTC (or only by its offset) reads as that part
+        alone ("Time Zone: UTC"). */
     juce::String timeZoneText (int64_t nowMs);
 
     /** Milliseconds from nowMs to one second after the next local quarter-hour boundary:

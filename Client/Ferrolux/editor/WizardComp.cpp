@@ -147,11 +147,13 @@ void WizardComp::showStep()
 
     stepLabel.setText ("Step " + juce::String (n) + " of " + juce::String (numSteps), juce::dontSendNotification);
     textLabel.setText (s.text, juce::dontSendNotification);
-    setTopLeftPosition (s.x, s.y);
 
     // Before the editor adds its tabs (the first step at construction) there is nothing to select.
     if (s.tab < tabs.getNumTabs())
         tabs.setCurrentTabIndex (s.tab, true);
+
+    // After the tab switch: the step's subject is laid out on the page now showing.
+    placeBox();
 
     prevButton.setEnabled (n != 1);
     nextButton.setEnabled (n != 5 || session.isConnected());
@@ -166,6 +168,58 @@ void WizardComp::showStep()
     }
 
     repaint();
+}
+
+std::optional<juce::Point<int>> WizardComp::arrowTipFor (int arrow, int w, int h)
+{
+    switch (arrow)
+    {
+        case 1: return juce::Point<int> (w / 2, 4);
+        case 2: return juce::Point<int> (w / 3, h - 12);
+        case 3: return juce::Point<int> (4, h / 2);
+        case 4: return juce::Point<int> (w - 12, h / 2);
+        default: return std::nullopt;
+    }
+}
+
+juce::Point<int> WizardComp::placeFor (const Step& step, juce::Rectangle<int> target, int w, int h,
+                                       juce::Rectangle<int> area)
+{
+    if (target.isEmpty())
+        return { step.x, step.y };
+
+    constexpr int gap = 6, besideGap = 30;   // the tip stands clear of the target's edge
+    juce::Point<int> tipAt;
+
+    switch (step.arrow)
+    {
+        case 1: tipAt = { target.getCentreX(), target.getBottom() + gap }; break;
+        case 2: tipAt = { target.getCentreX(), target.getY() - gap }; break;
+        case 3: tipAt = { target.getRight() + gap, target.getCentreY() }; break;
+        case 4: tipAt = { target.getX() - gap, target.getCentreY() }; break;
+        default: break;
+    }
+
+    juce::Point<int> topLeft;
+
+    if (const auto tip = arrowTipFor (step.arrow, w, h))
+        topLeft = tipAt - *tip;
+    else
+        topLeft = { target.getRight() + besideGap, target.getY() };   // beside it, level with its top
+
+    if (! area.isEmpty())
+        topLeft = { juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - w), topLeft.x),
+                    juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - h), topLeft.y) };
+
+    return topLeft;
+}
+
+void WizardComp::placeBox()
+{
+    const auto& s = getSteps().at (currentStep);
+    const auto target = findTarget != nullptr ? findTarget (currentStep) : juce::Rectangle<int>();
+    const auto area = getParentComponent() != nullptr ? getParentComponent()->getLocalBounds() : juce::Rectangle<int>();
+    setTopLeftPosition (placeFor (s, target, getWidth(), getHeight(), area));
 }
 
 void WizardComp::paint (juce::Graphics& g)
@@ -193,9 +247,8 @@ void WizardComp::paint (juce::Graphics& g)
 void WizardComp::resized()
 {
     const int w = getWidth(), h = getHeight();
-    const auto& s = getSteps().at (currentStep);
 
-    setTopLeftPosition (s.x, s.y);
+    placeBox();
     stepLabel.setBounds (20, 5, 120, 20);
     textLabel.setBounds (20, 20, w - 40, h - 80);
     closeButton.setBounds (w - 37, 5, 20, 20);

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 class Session;
 
@@ -44,6 +46,18 @@ public:
     /** The fourteen steps, keys 0 to 13. */
     static const std::map<int, Step>& getSteps();
 
+    /** Where a step's subject lies now, in the parent's coordinates; empty when the parent
+        cannot tell (the step's table position is used then). Set by the main editor. */
+    std::function<juce::Rectangle<int> (int step)> findTarget;
+
+    /** The box's top left corner for a step of size w x h: with a target, the arrow's tip
+        touches the target's near edge (a step without arrow stands beside its target, covering
+        none of it); kept inside `area` when that is not empty. */
+    static juce::Point<int> placeFor (const Step& step, juce::Rectangle<int> target, int w, int h,
+                                      juce::Rectangle<int> area);
+    /** The tip of a step's arrow in the box's own coordinates (nothing for arrow 0). */
+    static std::optional<juce::Point<int>> arrowTipFor (int arrow, int w, int h);
+
     /** Call after the editor created its tabbed component and before adding the tabs. */
     WizardComp (Session& session, juce::TabbedComponent& tabs);
     ~WizardComp() override;
@@ -75,6 +89,8 @@ private:
     };
 
     void listen (bool on);
+    /** Moves the box to where the current step belongs. */
+    void placeBox();
 
     int currentStep = 0;
     juce::Label textLabel, stepLabel;

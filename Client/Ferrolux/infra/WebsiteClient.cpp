@@ -352,8 +352,12 @@ LoginResult WebsiteClient::login (const juce::String& email, const juce::String&
 
     const auto reply = post (loginPath, fields);
 
+    // Nothing usable came back: the website is out of reach, whatever the e-mail.
     if (! reply.has_value())
+    {
+        failed.errorText = unreachableText;
         return failed;
+    }
 
     auto result = readLoginReply (*reply);
     result.info.macAddr = macAddr;

@@ -100,6 +100,7 @@ public:
     static constexpr const char* serversPath = "wp-json/xqj/v1/servers";
 
     static constexpr const char* invalidEmailText = "Cannot connect to website, invalid email";
+    static constexpr const char* unreachableText = "Cannot connect to website, try again later";
     static constexpr const char* authFailureText = "Authorization failure, check email or password";
 
     static constexpr int maxReplyBytes = 1024 * 1024;
@@ -111,8 +112,9 @@ public:
     WebsiteConfig getConfig() const;
 
     /** Login with the stored Base64 text of the password. An e-mail that is empty or has no
-        "@" fails with invalidEmailText without a request; so does any transport or reply
-        failure; "auth" other than "yes" fails with authFailureText. info.macAddr and
+        "@" fails with invalidEmailText without a request; any transport or reply failure (no
+        website configured, no answer, an HTTP error, a reply that is no JSON object) fails
+        with unreachableText; "auth" other than "yes" fails with authFailureText. info.macAddr and
         info.deviceId are the values sent. */
     LoginResult login (const juce::String& email, const juce::String& passwordB64,
                        juce::int64 macAddr, const juce::String& deviceId);

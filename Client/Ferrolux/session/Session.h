@@ -66,8 +66,11 @@ public:
     /** True in states 1 and 2. Any thread. */
     using FramedConnection::isConnected;
 
-    /** Closes the socket and joins the reader; loss handling then runs on S. M (any but R/S). */
-    using FramedConnection::disconnect;
+    /** The user's own disconnect: closes the socket and joins the reader; loss handling then
+        runs on S and leaves the status "Not Connected" (a loss nobody asked for says so
+        instead). M (any but R/S). */
+    void disconnect (int timeoutMs = -1,
+                     juce::InterprocessConnection::Notify notify = juce::InterprocessConnection::Notify::yes);
 
     /** Logs in at the website and connects to the chosen server. P (a pool job). */
     void connectToServer();
@@ -345,6 +348,7 @@ private:
     std::atomic<bool> destroying { false };
     bool connectQueuedAtStart = false;               // M
     std::atomic<bool> connecting { false };        // a connect job is running
+    std::atomic<bool> disconnectAsked { false };   // the next loss is the user's own disconnect
     // Losses reported by a link's reader and not yet handled on the session thread. A connect
     // job waits until there are none: the handling of the old link stops the timers and the
     // Sender, which a new link started meanwhile would lose.
@@ -410,6 +414,7 @@ private:
     {
         int64_t position = 0;           // p: DAW samples processed while granted in this epoch
         bool reflowPending = false;     // a shortfall was reported; silence until S re-flows
+        bool downlinkFlowing = false;   // a whole block came in this epoch: a shortfall now is a miss
         bool wasPlaying = false;
         int64_t standaloneSamples = 0;  // samples since the standalone play button started
         bool ftrt = false;
@@ -438,6 +443,7 @@ private:
     std::atomic<int64_t> streamReadPosition { 0 };  // A: p - D of the last block
     EquipMap markerUnits;                            // units named by queued markers; audio lock
     int resetCountAtFtrtStart = 0;                   // S
+    bool uplinkFlowing = false;                      // S: the server held audio of this epoch once
     std::unique_ptr<juce::HighResolutionTimer> watchdog;   // an AudioWatchdog
 
     //==============================================================================

@@ -34,6 +34,7 @@ void Session::connectToServer()
             return;
     }
 
+    disconnectAsked = false;
     setStatusText (SessionText::authorizing);
 
     const auto email = settings.getValue ("email");
@@ -128,6 +129,14 @@ void Session::createAccount (juce::String email)
             setAccountMessage (SessionText::accountFailed);
             break;
     }
+}
+
+void Session::disconnect (int timeoutMs, juce::InterprocessConnection::Notify notify)
+{
+    if (isConnected())
+        disconnectAsked = true;
+
+    FramedConnection::disconnect (timeoutMs, notify);
 }
 
 void Session::fetchServerList()
@@ -272,12 +281,14 @@ void Session::handleConnectionLost()
 
     discardAudioEvents();
     bool lostBeforeGrant = false;
+    const bool asked = disconnectAsked.exchange (false) || destroying;
 
     {
         const juce::ScopedLock sl (sessionLock);
 
+        // A connection that ends without the user asking tells why, in the status line.
         if (statusText == SessionText::connected)
-            statusText = SessionText::notConnected;
+            statusText = asked ? SessionText::notConnected : SessionText::linkLost;
         else
             lostBeforeGrant = statusText == SessionText::connecting;
     }

@@ -711,7 +711,13 @@ void Session::handleQueueSize (const Msg& msg)
         return;
 
     const auto& m = msg.queue_size();
-    uplinkUnderflow = m.underflow();
+
+    // The server's queue running dry before it ever held this stream's audio (nothing sent
+    // yet) is no underflow the user should hear about.
+    if (m.queue_ms_size() > 0 && std::isfinite (m.queue_ms (0)) && m.queue_ms (0) > 0.0)
+        uplinkFlowing = true;
+
+    uplinkUnderflow = m.underflow() && uplinkFlowing;
 
     if (m.queue_ms_size() > 0 && std::isfinite (m.queue_ms (0)))
         uplinkLevelMs = m.queue_ms (0);

@@ -94,7 +94,9 @@ void Session::newEpoch()
     markerUnits.clear();
     audioSide.position = 0;
     audioSide.reflowPending = false;
+    audioSide.downlinkFlowing = false;
     audioSide.numHeldLinks = 0;
+    uplinkFlowing = false;
     streamReadPosition = -getLatencySamples();
     streamState = 0;
     codecConfirmed = false;
@@ -535,15 +537,20 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
 
         inbound.applyMarkers (start + n, [this] (const StreamMarker& m) { applyMarker (m); });
 
+        // Until a block of the server's own audio has come in whole (the stream's first
+        // latency is silence made here), a shortfall is the stream starting, not audio that
+        // was missed: it re-flows without telling the user of an underflow.
         if (shortfall)
         {
-            downlinkUnderflow = true;
+            downlinkUnderflow = a.downlinkFlowing;
+            a.downlinkFlowing = false;
             a.reflowPending = true;
             audioEvents.post (AudioEvent::Type::reflow, 0, streamEpoch.load());
         }
         else
         {
             downlinkUnderflow = false;
+            a.downlinkFlowing = a.downlinkFlowing || start + n > 0;
         }
 
         if (nowPlaying)

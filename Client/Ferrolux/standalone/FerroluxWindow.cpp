@@ -35,6 +35,8 @@ FerroluxWindow::FerroluxWindow (const String& title, Colour backgroundColour, Pr
 
 FerroluxWindow::~FerroluxWindow()
 {
+    cancelPendingUpdate();
+
     if (auto* settings = holder->settings)
     {
         settings->setValue ("windowX", getX());
@@ -110,6 +112,40 @@ void FerroluxWindow::resized()
 {
     DocumentWindow::resized();
     outputDeviceButton.setBounds (outputDeviceButtonBounds (getWidth(), getTitleBarHeight()));
+}
+
+void FerroluxWindow::parentSizeChanged()
+{
+    DocumentWindow::parentSizeChanged();
+
+    // A new desktop scale keeps the window's pixels and so changes its size in the editor's
+    // units; the editor keeps its own size and the window follows it after the change.
+    triggerAsyncUpdate();
+}
+
+void FerroluxWindow::handleAsyncUpdate()
+{
+    refitToEditor();
+}
+
+void FerroluxWindow::refitToEditor()
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+
+    if (content == nullptr || content->getEditor() == nullptr)
+        return;
+
+    content->fitToEditor();
+    const auto border = getContentComponentBorder();
+    setSize (content->getWidth() + border.getLeftAndRight(), content->getHeight() + border.getTopAndBottom());
+
+    // A larger scale may push the window past the edge of its display: move it back on.
+    if (auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+    {
+        const auto& area = display->userArea;
+        setTopLeftPosition (jlimit (area.getX(), jmax (area.getX(), area.getRight() - getWidth()), getX()),
+                            jlimit (area.getY(), jmax (area.getY(), area.getBottom() - getHeight()), getY()));
+    }
 }
 
 void FerroluxWindow::closeButtonPressed()
@@ -208,11 +244,14 @@ FerroluxWindow::MainContentComponent::MainContentComponent (FerroluxWindow& owne
     if (holder.getProcessorHasPotentialFeedbackLoop())
         muteInputValue.addListener (this);
 
+    holder.deviceManager.addChangeListener (this);
     updateNotification();
 }
 
 FerroluxWindow::MainContentComponent::~MainContentComponent()
 {
+    ownerWindow.getPluginHolder()->deviceManager.removeChangeListener (this);
+
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
@@ -234,15 +273,23 @@ void FerroluxWindow::MainContentComponent::fitToEditor()
     if (editor != nullptr)
     {
         const auto area = getSizeToContainEditor();
-        setSize (area.getWidth(), area.getHeight());
+        setSize (area.getWidth(), area.getHeight() + (notificationShown ? notificationHeight : 0));
     }
 }
 
 void FerroluxWindow::MainContentComponent::updateNotification()
 {
-    notificationShown = false;
-    notificationArea.setVisible (false);
+    // Without a device the program runs but plays nothing; the window says so.
+    notificationShown = ownerWindow.getPluginHolder()->deviceManager.getCurrentAudioDevice() == nullptr;
+    notificationArea.setVisible (notificationShown);
     fitToEditor();
+    resized();
+}
+
+void FerroluxWindow::MainContentComponent::changeListenerCallback (ChangeBroadcaster*)
+{
+    if (notificationShown != (ownerWindow.getPluginHolder()->deviceManager.getCurrentAudioDevice() == nullptr))
+        updateNotification();
 }
 
 void FerroluxWindow::MainContentComponent::valueChanged (Value& value)
@@ -267,10 +314,16 @@ void FerroluxWindow::MainContentComponent::resized()
     if (editor == nullptr)
         return;
 
-    const auto r = getLocalBounds();
+    auto r = getLocalBounds();
+
+    if (notificationShown)
+        notificationArea.setBounds (r.removeFromTop (notificationHeight));
+
     const auto topLeft = r.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
 
-    if (keepEditorSize)
+    // An editor of fixed size is never squeezed into whatever the window has left; the window
+    // is fitted to it instead.
+    if (keepEditorSize || ! editor->isResizable())
         editor->setTopLeftPosition (topLeft.roundToInt());
     else
         editor->setBoundsConstrained (editor->getLocalArea (this, r.toFloat()).withPosition (topLeft).toNearestInt());

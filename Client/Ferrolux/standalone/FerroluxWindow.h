@@ -8,7 +8,8 @@ namespace juce
 /** The standalone program's main window: the processor's editor as content, the title-bar
     button "Output Device...", the window position kept in the settings. Message thread. */
 class FerroluxWindow : public DocumentWindow,
-                       private Button::Listener
+                       private Button::Listener,
+                       private AsyncUpdater
 {
 public:
     using PluginInOuts = FerroluxPluginHolder::PluginInOuts;
@@ -21,7 +22,14 @@ public:
 
     void resized() override;
     void closeButtonPressed() override;
+    /** The displays changed (a new desktop scale among them): the window is fitted to its
+        editor again once the change has gone through. */
+    void parentSizeChanged() override;
     virtual FerroluxPluginHolder* getPluginHolder() { return holder.get(); }
+
+    /** Sizes the window to hold its editor at the editor's own size and keeps it on the
+        display it is on. */
+    void refitToEditor();
 
     /** The first screen rectangle: the stored position limited into a user area, else centred. */
     Rectangle<int> getInitialBounds() const;
@@ -59,15 +67,18 @@ private:
     DecoratorConstrainer decoratorConstrainer;
 
     void buttonClicked (Button*) override;
+    void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerroluxWindow)
 };
 
-/** The window's content: the processor's editor, re-fitted whenever the editor changes size. */
+/** The window's content: the processor's editor, re-fitted whenever the editor changes size,
+    under a notice while no audio device is open. */
 class FerroluxWindow::MainContentComponent : public Component,
                                              private Value::Listener,
                                              private Button::Listener,
-                                             private ComponentListener
+                                             private ComponentListener,
+                                             private ChangeListener
 {
 public:
     explicit MainContentComponent (FerroluxWindow& owner);
@@ -76,19 +87,29 @@ public:
     void resized() override;
     Rectangle<int> getSizeToContainEditor() const;
     void updateNotification();
+    /** Sets this component to the size that holds the editor (nothing without an editor). */
+    void fitToEditor();
     AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
     FerroluxWindow& getOwnerWindow() noexcept { return ownerWindow; }
 
-    /** The muted-input notice; it is never shown in this program. */
+    static constexpr int notificationHeight = 30;
+    static constexpr auto noDeviceText = "No audio output device is open: nothing can be heard until one is chosen.";
+
+    bool isNotificationShown() const noexcept { return notificationShown; }
+    const Component& getNotificationArea() const noexcept { return notificationArea; }
+
+    /** The bar above the editor that says no audio device is open, with a way to the device
+        dialog. (The input is always muted in this program, so that is never a notice.) */
     class NotificationArea : public Component
     {
     public:
         explicit NotificationArea (Button::Listener* settingsListener);
         void paint (Graphics&) override;
         void resized() override;
+        String getMessage() const { return messageLabel.getText(); }
 
     private:
-        Label messageLabel { "notification", "Audio input is muted to avoid feedback loop" };
+        Label messageLabel { "notification", noDeviceText };
         TextButton settingsButton { "Settings..." };
     };
 
@@ -100,11 +121,10 @@ private:
     bool notificationShown = false;
     bool keepEditorSize = false;
 
-    /** Sets this component to the size that holds the editor (nothing without an editor). */
-    void fitToEditor();
     void valueChanged (Value&) override;
     void buttonClicked (Button*) override;
     void componentMovedOrResized (Component&, bool wasMoved, bool wasResized) override;
+    void changeListenerCallback (ChangeBroadcaster*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -347,9 +347,63 @@ TEST (ConnectionTab, serverButtonsFollowTheListingsAndStoreTheChoice)
     EXPECT_FALSE (second->getToggleState());
 
     // Three listings give the documented column.
-    EXPECT_EQ (findChild<juce::Component> (tab, "server0")->getY(), 304);
+    auto* first = findChild<juce::Component> (tab, "server0");
+    EXPECT_EQ (tab.getLocalArea (first, first->getLocalBounds()).getY(), 304);
+    EXPECT_EQ (tab.getLocalArea (third, third->getLocalBounds()).getY(), 348);
+    EXPECT_EQ (findChild<juce::Viewport> (tab, "serverList")->getHeight(), 64) << "no scrolling while all fit";
     EXPECT_EQ (findChild<juce::Component> (tab, "connect")->getY(), 393);
     EXPECT_EQ (findChild<juce::Component> (tab, "roundTrip")->getY(), 635);
+}
+
+TEST (ConnectionTab, manyListingsScrollAboveTheBottomBarAndConnectStaysReachable)
+{
+    EditorLook look;
+
+    for (const int count : { 30, 256 })
+    {
+        SCOPED_TRACE (count);
+        SessionFixture fixture;
+        auto& settings = fixture.session().getUserSettings();
+        std::vector<ServerListing> listings;
+
+        for (int i = 0; i < count; ++i)
+            listings.push_back ({ "Room " + juce::String (i + 1), "127.0.0.1", 47300 + i, "127.0.0.1", 47300 + i });
+
+        settings.setListings (listings);
+        settings.setValue ("server", count - 5);
+
+        // The page's size inside the editor: the bottom bar covers its last 7 pixels.
+        ConnectionTab tab (fixture.session());
+        tab.setSize (1280, 816);
+        const auto bottomBar = tab.getHeight() - 7;
+
+        auto* list = findChild<juce::Viewport> (tab, "serverList");
+        auto* connect = findChild<juce::Button> (tab, "connect");
+        ASSERT_NE (list, nullptr);
+        EXPECT_EQ (list->getY(), 304);
+        EXPECT_LT (list->getHeight(), list->getViewedComponent()->getHeight());
+        EXPECT_GE (list->getHeight(), 3 * 22 - 2);
+        EXPECT_EQ (connect->getY(), list->getBottom() + 25);
+        EXPECT_LE (findChild<juce::Component> (tab, "roundTrip")->getBottom(), bottomBar);
+        EXPECT_TRUE (list->getVerticalScrollBar().isVisible());
+        EXPECT_TRUE (tab.getLocalBounds().withBottom (bottomBar).contains (tab.getLocalArea (list, list->getLocalBounds())));
+
+        // The stored choice is scrolled into view; the last listing is reached by scrolling.
+        auto visibleInList = [&] (const char* id, int index)
+        {
+            auto* b = findChild<juce::Component> (tab, id + juce::String (index));
+            return list->getLocalBounds().contains (list->getLocalArea (b, b->getLocalBounds()));
+        };
+
+        EXPECT_TRUE (visibleInList ("server", count - 5));
+        renderToArtefact (tab, "connection_tab_" + juce::String (count) + "_listings.png");
+
+        list->setViewPosition (0, list->getViewedComponent()->getHeight());
+        ASSERT_TRUE (visibleInList ("server", count - 1));
+        click (*findChild<juce::Button> (tab, "server" + juce::String (count - 1)));
+        EXPECT_EQ (settings.getIntValue ("server"), count - 1);
+        EXPECT_TRUE (connect->isVisible() && connect->isEnabled());
+    }
 }
 
 //==============================================================================
@@ -456,6 +510,39 @@ TEST (ConnectionTabSession, connectsFeedsTheGraphsDisconnectsAndReconnects)
     ASSERT_TRUE (t.connect());
 }
 
+TEST (ConnectionTabSession, aDropOrARefusalSaysWhyAndALongTextIsShownWhole)
+{
+    EditorLook look;
+
+    // The server ends a granted connection: not the grey "Not Connected" of the user's own disconnect.
+    {
+        StandinTab t;
+        ASSERT_TRUE (t.connect());
+        t.server.closeClient();
+        ASSERT_TRUE (t.refreshUntil ([&] { return t.connectButton().getButtonText() == "Connect" && t.connectButton().isEnabled()
+                                                  && t.status().getText() == "Connection to audio server lost"; }))
+            << t.status().getText();
+        EXPECT_EQ (textColour (t.status()), juce::Colour (0xffbf0000));
+        EXPECT_EQ (t.status().getTooltip(), "") << "a text that fits needs no tooltip";
+    }
+
+    // A refusal with a reason of the longest kept length: wrapped over the lines it has, whole in the tooltip.
+    {
+        StandinTab t;
+        const juce::String reason = juce::String ("The studio is closed for maintenance of the tape machines and the patch bay; ")
+                                    + "bookings resume on Monday morning. Please reconnect then or write to the front desk for help.";
+        t.server.setAnswer (StandinServer::Answer::refuse, reason.toStdString());
+        click (t.connectButton());
+        ASSERT_TRUE (t.refreshUntil ([&] { return t.status().getText().endsWith ("front desk for help.") && t.connectButton().isEnabled(); }))
+            << t.status().getText();
+        EXPECT_EQ (t.status().getText(), "Connection refused by server: " + reason);
+        EXPECT_EQ (t.status().getTooltip(), t.status().getText());
+        EXPECT_GE (t.status().getHeight(), 3 * (int) t.status().getFont().getHeight());
+        EXPECT_LT (t.status().getBottom(), t.graph ("uplink").getY());
+        renderToArtefact (*t.tab, "connection_tab_long_refusal.png");
+    }
+}
+
 TEST (ConnectionTabSession, failedConnectsShowTheirTextInRedAndReleaseTheButton)
 {
     using Endpoint = StandinWebsite::Endpoint;
@@ -473,9 +560,9 @@ TEST (ConnectionTabSession, failedConnectsShowTheirTextInRedAndReleaseTheButton)
         { "auth no", [] (StandinTab& t) { t.website.setBody (Endpoint::login, R"({"auth": "no"})"); },
           "Authorization failure, check email or password" },
         { "http 500", [] (StandinTab& t) { t.website.setMode (Endpoint::login, Mode::serverError); },
-          "Cannot connect to website, invalid email" },
+          "Cannot connect to website, try again later" },
         { "not json", [] (StandinTab& t) { t.website.setMode (Endpoint::login, Mode::notJson); },
-          "Cannot connect to website, invalid email" },
+          "Cannot connect to website, try again later" },
         { "refused", [] (StandinTab& t) { t.server.setAnswer (StandinServer::Answer::refuse, "banned"); },
           "Account blocked, temporary or banned email address" },
         { "no server", [] (StandinTab& t) { t.session().getUserSettings().setValue ("serverPort", "not a port"); },

@@ -4,7 +4,9 @@
 #include "editor/EquipFilter.h"
 #include "editor/FilterSelection.h"
 #include "editor/PresetFilter.h"
+#include "editor/tests/EditorTestSupport.h"
 #include "editor/tests/ScheduleTestSupport.h"
+#include "panels/framework/MyLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +83,30 @@ TEST (EquipFilter, listsChainsFirstThenUnitsWithoutChainMembersOrPlaceholders)
     EXPECT_EQ (ids (filter.getSelectedEquipment()), (std::vector<int> { 11, -1, 5, 10 }));
 
     filter.setSize (250, 600);
-    EXPECT_EQ (filter.getRows()[2].toggle->getBounds(), juce::Rectangle<int> (10, 65, 250, 30));
+    EXPECT_EQ (filter.getRows()[2].toggle->getBounds(), juce::Rectangle<int> (10, 65, 230, 30)) << "inside the list, 10 from each side";
 
     filter.deselectAll();
     EXPECT_TRUE (filter.getSelectedEquipment().empty());
+}
+
+TEST (EquipFilter, aNameTooLongForItsRowIsCutOnOneLineAndWholeInTheTooltip)
+{
+    EditorLook look;
+    const juce::String longName = "Stereo Valve Programme Equaliser with Passive Tone Stack and Transformer Output";
+    ScheduleSession s (longName.toRawUTF8());
+    EquipFilter filter (s.session());
+    filter.setSize (249, 400);
+
+    for (const auto& row : filter.getRows())
+    {
+        SCOPED_TRACE (row.toggle->getButtonText());
+        EXPECT_TRUE ((bool) row.toggle->getProperties()[MyLookAndFeel::singleLineToggle]);
+        EXPECT_LE (row.toggle->getRight(), filter.getWidth());
+        EXPECT_EQ (row.toggle->getTooltip(), row.toggle->getButtonText() == longName ? longName : juce::String());
+    }
+
+    ASSERT_TRUE (texts (filter).contains (longName));
+    renderToArtefact (filter, "schedule_equipment_long_name.png");
 }
 
 TEST (PresetFilter, listsBothRacksThenTheUserPresetsDepthFirst)

@@ -695,6 +695,102 @@ TEST (MainEditorMessages, downloadFailureDialogTooltipsAndInterfaceSize)
 
 }
 
+TEST (MainEditorMessages, aUiSizeChangeLeavesTheEditorItsSizeAndTheHostFitsAroundIt)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    EditorRig rig;
+    auto& editor = rig.open();
+
+    /** A host's window as plug-in wrappers build it: the editor fills it, and the window follows
+        the editor's own size changes. */
+    struct HostFrame : juce::Component
+    {
+        juce::Component* editor = nullptr;
+        void resized() override { if (editor != nullptr) editor->setBounds (getLocalBounds()); }
+        void childBoundsChanged (juce::Component* c) override { if (c == editor) setSize (c->getWidth(), c->getHeight()); }
+    } frame;
+
+    frame.setSize (editor.getWidth(), editor.getHeight());
+    frame.editor = &editor;
+    frame.addAndMakeVisible (editor);
+    frame.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    frame.setVisible (true);
+    pumpMessages (50);
+
+    const struct { int uiSize; float scale; } sizes[] = { { 3, 1.2f }, { 1, 0.8f }, { 2, 1.0f } };
+
+    for (const auto& s : sizes)
+    {
+        SCOPED_TRACE (s.uiSize);
+        rig.session().getUserSettings().setValue ("uiSize", s.uiSize);
+        pumpMessages (50);
+        ASSERT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), s.scale);
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (MainEditor::editorWidth, MainEditor::editorHeight));
+        EXPECT_EQ (frame.getLocalBounds(), editor.getBounds());
+        ASSERT_NE (frame.getPeer(), nullptr);
+        EXPECT_NEAR (frame.getPeer()->getBounds().getWidth(), MainEditor::editorWidth * s.scale, 2.0);
+        EXPECT_NEAR (frame.getPeer()->getBounds().getHeight(), MainEditor::editorHeight * s.scale, 2.0);
+    }
+
+    frame.editor = nullptr;
+    frame.removeChildComponent (&editor);
+    frame.removeFromDesktop();
+}
+
+TEST (MainEditorTour, eachStepPointsAtItsSubjectAsLaidOutAndCoversNoneOfIt)
+{
+    EditorRig rig;
+    rig.connect();
+    auto& editor = rig.open();
+    editor.equipTab.insertEquipment (1000 + 5, 0);
+    pumpMessages (20);
+
+    auto& tour = editor.wizard;
+    tour.setVisible (true);
+    pumpMessages (20);
+    int pointed = 0;
+
+    for (int step = 0; step < WizardComp::numSteps; ++step)
+    {
+        SCOPED_TRACE (step + 1);
+        ASSERT_EQ (tour.getCurrentStep(), step);
+        const auto& s = WizardComp::getSteps().at (step);
+        const auto target = editor.getTourTarget (step);
+        const auto box = tour.getBounds();
+        const auto painted = box.withSize (box.getWidth() - 8, box.getHeight() - 8);
+
+        EXPECT_TRUE (editor.getLocalBounds().contains (box)) << box.toString();
+
+        if (target.isEmpty())
+        {
+            EXPECT_EQ (tour.getPosition(), juce::Point<int> (s.x, s.y));
+        }
+        else
+        {
+            ++pointed;
+            EXPECT_FALSE (painted.intersects (target)) << box.toString() << " over " << target.toString();
+
+            if (const auto tip = WizardComp::arrowTipFor (s.arrow, box.getWidth(), box.getHeight()))
+                EXPECT_TRUE (target.expanded (8).contains (box.getPosition() + *tip))
+                    << "tip " << (box.getPosition() + *tip).toString() << ", target " << target.toString();
+        }
+
+        if (step == 1)
+            renderToArtefact (editor, "tour-step-2-fields.png");
+        else if (step == 6)
+            renderToArtefact (editor, "tour-step-7-rack-chooser.png");
+
+        click (tour.getNextButton());
+    }
+
+    // Every step whose subject the editor lays out found it: the fields, the boxes, the listings
+    // and Connect, the insert button, the rack chooser, the presets, the panel and the favourites.
+    EXPECT_EQ (pointed, 10);
+    EXPECT_FALSE (tour.isVisible());
+}
+
 TEST (MainEditorRender, connectedStandaloneEditorOnATwoUnitRack)
 {
     EditorRig rig (true);

@@ -67,20 +67,23 @@ TEST (ScheduleTimeRows, startAtTheLocalHourWithTwelveHourLabelsOnHourLines)
 
     const Case cases[] =
     {
-        { utc,     utcMs (2026, 12, 17, 15, 7, 30), utcMs (2026, 12, 17, 15, 0), "Time Zone: UTC (UTCZ)",       { "3:00pm", "4:00pm", "5:00pm" } },
-        { utc,     utcMs (2026, 12, 17, 0, 10),     utcMs (2026, 12, 17, 0, 0),  "Time Zone: UTC (UTCZ)",       { "12:00am", "1:00am", "2:00am" } },
-        { utc,     utcMs (2026, 12, 17, 12, 59, 59), utcMs (2026, 12, 17, 12, 0), "Time Zone: UTC (UTCZ)",      { "12:00pm", "1:00pm", "2:00pm" } },
+        { utc,     utcMs (2026, 12, 17, 15, 7, 30), utcMs (2026, 12, 17, 15, 0), "Time Zone: UTC",             { "3:00pm", "4:00pm", "5:00pm" } },
+        { utc,     utcMs (2026, 12, 17, 0, 10),     utcMs (2026, 12, 17, 0, 0),  "Time Zone: UTC",             { "12:00am", "1:00am", "2:00am" } },
+        { utc,     utcMs (2026, 12, 17, 12, 59, 59), utcMs (2026, 12, 17, 12, 0), "Time Zone: UTC",            { "12:00pm", "1:00pm", "2:00pm" } },
         { central, utcMs (2026, 12, 17, 14, 7, 30), utcMs (2026, 12, 17, 14, 0), "Time Zone: CET (UTC+01:00)",  { "3:00pm", "4:00pm", "5:00pm" } },
         { eastern, utcMs (2026, 12, 17, 20, 7, 30), utcMs (2026, 12, 17, 20, 0), "Time Zone: EST (UTC-05:00)",  { "3:00pm", "4:00pm", "5:00pm" } },
         // 01:30 CET on the night the clocks go from 02:00 to 03:00: the rows stay a quarter-hour
         // apart in real time, and the labels jump over the missing hour.
         { central, utcMs (2026, 3, 29, 0, 30),      utcMs (2026, 3, 29, 0, 0),   "Time Zone: CET (UTC+01:00)",  { "1:00am", "3:00am", "4:00am" } },
-        { central, utcMs (2026, 3, 29, 1, 30),      utcMs (2026, 3, 29, 1, 0),   "Time Zone: CES (UTC+02:00)", { "3:00am", "4:00am", "5:00am" } },
+        { central, utcMs (2026, 3, 29, 1, 30),      utcMs (2026, 3, 29, 1, 0),   "Time Zone: CEST (UTC+02:00)", { "3:00am", "4:00am", "5:00am" } },
         // The hour from 02:00 to 03:00 that happens twice when the clocks go back: each time the
-        // rows start at the hour actually under way. (Zone names are JUCE's, cut to three letters.)
-        { central, utcMs (2026, 10, 25, 0, 30),     utcMs (2026, 10, 25, 0, 0),  "Time Zone: CES (UTC+02:00)", { "2:00am", "2:00am", "3:00am" } },
+        // rows start at the hour actually under way; the zone's abbreviation is whole.
+        { central, utcMs (2026, 10, 25, 0, 30),     utcMs (2026, 10, 25, 0, 0),  "Time Zone: CEST (UTC+02:00)", { "2:00am", "2:00am", "3:00am" } },
         { central, utcMs (2026, 10, 25, 1, 30),     utcMs (2026, 10, 25, 1, 0),  "Time Zone: CET (UTC+01:00)", { "2:00am", "3:00am", "4:00am" } },
         { "NPT-5:45", utcMs (2026, 12, 17, 9, 20),  utcMs (2026, 12, 17, 9, 15), "Time Zone: NPT (UTC+05:45)", { "3:00pm", "4:00pm", "5:00pm" } },
+        // A zone at UTC under another name keeps its name; one named only by its offset is that offset once.
+        { "GMT0",   utcMs (2026, 12, 17, 15, 7, 30), utcMs (2026, 12, 17, 15, 0), "Time Zone: GMT (UTC)",      { "3:00pm", "4:00pm", "5:00pm" } },
+        { "<+04>-4", utcMs (2026, 12, 17, 11, 7, 30), utcMs (2026, 12, 17, 11, 0), "Time Zone: UTC+04:00",     { "3:00pm", "4:00pm", "5:00pm" } },
     };
 
     for (const auto& c : cases)

@@ -9,7 +9,8 @@
     does not list. No socket: messages go to the fixture's sink. */
 struct ScheduleSession
 {
-    ScheduleSession()
+    /** extraUnitName: one more unit (id 16) with that long name. */
+    explicit ScheduleSession (const char* extraUnitName = nullptr)
     {
         auto grant = sessiontest::fixtureGrant();
         auto* rsp = grant->mutable_conn_rsp();
@@ -20,6 +21,16 @@ struct ScheduleSession
         spare.set_long_name ("TBD Spare Unit");
         spare.set_equip_number (115);
         *rsp->add_equip_list() = spare;
+
+        if (extraUnitName != nullptr)
+        {
+            auto extra = rsp->equip_list (0);
+            extra.set_equip_id (16);
+            extra.set_short_name ("EXTRA_UNIT_1");
+            extra.set_long_name (extraUnitName);
+            extra.set_equip_number (116);
+            *rsp->add_equip_list() = extra;
+        }
 
         auto missing = rsp->chain_list (0);
         missing.set_chain_id (4);

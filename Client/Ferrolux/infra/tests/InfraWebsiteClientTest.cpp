@@ -90,6 +90,7 @@ TEST_F (WebsiteTest, loginPostsTheFormWithTheCredentialAndReadsTheAccount)
 TEST_F (WebsiteTest, everyLoginFailureGivesItsStatusText)
 {
     const juce::String invalid = "Cannot connect to website, invalid email";
+    const juce::String unreachable = "Cannot connect to website, try again later";
     const juce::String denied = "Authorization failure, check email or password";
 
     struct Case
@@ -104,12 +105,13 @@ TEST_F (WebsiteTest, everyLoginFailureGivesItsStatusText)
     const Case cases[] = {
         { "no @ in the e-mail", {}, "user.example.com", invalid, 0 },
         { "empty e-mail", {}, "", invalid, 0 },
-        { "website not configured", [] (auto&, auto& c) { c.setConfig ({}); }, "a@b.c", invalid, 0 },
-        { "wrong credential", [this] (auto& s, auto& c) { c.setConfig (WebsiteConfig::fromStrings (s.getBaseUrl(), "test:wrong")); }, "a@b.c", invalid, 1 },
-        { "HTTP 500", [] (auto& s, auto&) { s.setMode (Endpoint::login, Mode::serverError); }, "a@b.c", invalid, 1 },
-        { "not JSON", [] (auto& s, auto&) { s.setMode (Endpoint::login, Mode::notJson); }, "a@b.c", invalid, 1 },
-        { "above 1 MiB", [] (auto& s, auto&) { s.setMode (Endpoint::login, Mode::oversized); }, "a@b.c", invalid, 1 },
-        { "JSON but not an object", [] (auto& s, auto&) { s.setBody (Endpoint::login, "[\"yes\"]"); }, "a@b.c", invalid, 1 },
+        { "website not configured", [] (auto&, auto& c) { c.setConfig ({}); }, "a@b.c", unreachable, 0 },
+        { "wrong credential", [this] (auto& s, auto& c) { c.setConfig (WebsiteConfig::fromStrings (s.getBaseUrl(), "test:wrong")); }, "a@b.c", unreachable, 1 },
+        { "HTTP 500", [] (auto& s, auto&) { s.setMode (Endpoint::login, Mode::serverError); }, "a@b.c", unreachable, 1 },
+        { "not JSON", [] (auto& s, auto&) { s.setMode (Endpoint::login, Mode::notJson); }, "a@b.c", unreachable, 1 },
+        { "above 1 MiB", [] (auto& s, auto&) { s.setMode (Endpoint::login, Mode::oversized); }, "a@b.c", unreachable, 1 },
+        { "empty reply", [] (auto& s, auto&) { s.setBody (Endpoint::login, ""); }, "a@b.c", unreachable, 1 },
+        { "JSON but not an object", [] (auto& s, auto&) { s.setBody (Endpoint::login, "[\"yes\"]"); }, "a@b.c", unreachable, 1 },
         { "auth no", [] (auto& s, auto&) { s.setBody (Endpoint::login, "{\"auth\": \"no\"}"); }, "a@b.c", denied, 1 },
         { "auth true, not \"yes\"", [] (auto& s, auto&) { s.setBody (Endpoint::login, "{\"auth\": true}"); }, "a@b.c", denied, 1 },
         { "auth missing", [] (auto& s, auto&) { s.setBody (Endpoint::login, "{}"); }, "a@b.c", denied, 1 },
@@ -138,7 +140,7 @@ TEST_F (WebsiteTest, everyLoginFailureGivesItsStatusText)
         closedPort = gone.getPort();
     }
     client.setConfig (WebsiteConfig::fromStrings ("http://127.0.0.1:" + juce::String (closedPort) + "/", credential));
-    EXPECT_EQ (client.login ("a@b.c", "x", 1, "d").errorText, invalid);
+    EXPECT_EQ (client.login ("a@b.c", "x", 1, "d").errorText, unreachable);
 }
 
 TEST_F (WebsiteTest, aReplyLaterThanTheTimeOutFails)
@@ -153,7 +155,7 @@ TEST_F (WebsiteTest, aReplyLaterThanTheTimeOutFails)
     const auto took = juce::Time::getMillisecondCounter() - start;
 
     EXPECT_FALSE (r.ok);
-    EXPECT_EQ (r.errorText, WebsiteClient::invalidEmailText);
+    EXPECT_EQ (r.errorText, WebsiteClient::unreachableText);
     EXPECT_LT (took, 7000u) << "gave up well before the reply";
 }
 

@@ -96,11 +96,19 @@ void MyLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& but
     if (! button.isEnabled())
         g.setOpacity (0.5f);
 
+    const auto area = toggleTextArea (button.getWidth(), button.getHeight());
+
+    if (button.getProperties()[singleLineToggle])
+        g.drawText (button.getButtonText(), area, juce::Justification::centredLeft, true);
+    else
+        g.drawFittedText (button.getButtonText(), area, juce::Justification::centredLeft, 10);
+}
+
+juce::Rectangle<int> MyLookAndFeel::toggleTextArea (int width, int height) noexcept
+{
+    const auto t = juce::jmin (15.0f, (float) height * 0.75f) * 1.1f;
     const auto T = juce::roundToInt (t);
-    g.drawFittedText (button.getButtonText(),
-                      { T + 12, 0, juce::jmax (button.getWidth() - T - 14, 0), button.getHeight() },
-                      juce::Justification::centredLeft,
-                      10);
+    return { T + 12, 0, juce::jmax (width - T - 14, 0), height };
 }
 
 void MyLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int x, int y, int w, int h,

@@ -16,6 +16,11 @@ public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted, bool down) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    /** Where a toggle's text goes, right of its box. */
+    static juce::Rectangle<int> toggleTextArea (int width, int height) noexcept;
+    /** A toggle carrying this property (true) keeps its text on one line, cut with "..." when it
+        is too long, instead of wrapping it. */
+    static constexpr auto singleLineToggle = "singleLineToggle";
 
     void drawImageButton (juce::Graphics&, juce::Image*, int x, int y, int w, int h, const juce::Colour& overlayColour, float opacity, juce::ImageButton&) override;
 

@@ -162,7 +162,7 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     server.closeClient();
     ASSERT_TRUE (waitState (0));
     ASSERT_TRUE (waitAction ("server disconnected"));
-    EXPECT_EQ (session().getStatusText(), "Not Connected");
+    EXPECT_EQ (session().getStatusText(), "Connection to audio server lost") << "the user did not ask for it";
     // The records go after the broadcast, on the session thread.
     EXPECT_TRUE (pumpUntil ([&] { return session().getEquipMap().empty() && session().getChainMap().empty()
                                          && session().credits.load() == 0.0f; }, 3000));
@@ -174,7 +174,7 @@ TEST_F (ConnectTest, LoginConnectGrantThenServerCloseThenReconnect)
     EXPECT_LT (actions.texts.indexOf ("session reset"), actions.texts.indexOf ("server disconnected"));
     session().getLogger().setTap (nullptr);
     EXPECT_EQ (atReset->state, 0);
-    EXPECT_EQ (atReset->status, "Not Connected");
+    EXPECT_EQ (atReset->status, "Connection to audio server lost");
     EXPECT_EQ (atReset->units, 10u);
     EXPECT_FLOAT_EQ (atReset->credits, 25.5f);
     logs.reset();
@@ -262,9 +262,9 @@ TEST_F (ConnectTest, WebsiteAndServerFailuresSetTheirStatusText)
         { "authorisation refused", [] (ConnectTest& t) { t.site.setBody (StandinWebsite::Endpoint::login, R"({"auth": "no"})"); },
           "Authorization failure, check email or password" },
         { "website error", [] (ConnectTest& t) { t.site.setMode (StandinWebsite::Endpoint::login, StandinWebsite::ReplyMode::serverError); },
-          "Cannot connect to website, invalid email" },
+          "Cannot connect to website, try again later" },
         { "reply not JSON", [] (ConnectTest& t) { t.site.setMode (StandinWebsite::Endpoint::login, StandinWebsite::ReplyMode::notJson); },
-          "Cannot connect to website, invalid email" },
+          "Cannot connect to website, try again later" },
         { "e-mail without @", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("email", "nobody"); },
           "Cannot connect to website, invalid email" },
         { "server port closed", [] (ConnectTest& t) { t.session().getUserSettings().setValue ("serverPort", 1); },
@@ -534,21 +534,31 @@ TEST_F (ConnectTest, WhatAConnectionMeasuredEndsWithIt)
     ASSERT_TRUE (server.sendAudioLinkInd (2, 0.5f, 0.25f, true, false, true));
     ASSERT_TRUE (pumpUntil ([&] { return session().getAudioLinkState (2).analogAvailable; }, 3000));
 
-    // The server returns no audio: once the stream has waited one latency, the output runs short.
+    // The server returns no audio and has none queued: the stream runs short again and again,
+    // but no audio was ever expected, so neither side reports an underflow.
     double clock = 1.0;
-    for (int64_t p = 0; p < 48000 * 5 && ! session().downlinkUnderflow.load(); p += 512)
+    bool streamed = false, underflow = false;
+    for (int64_t p = 0; p < 48000 * 2; p += 512)
     {
         SessionStreamTestAccess::setClock (session(), clock += 512 * 1000.0 / 48000.0);
         session().processBlock (buffer512(), { true, true, p, false });
         pump (1);
+        streamed = streamed || session().getStreamState() == 2;
+        underflow = underflow || session().downlinkUnderflow.load();
     }
 
-    ASSERT_TRUE (session().downlinkUnderflow.load());
+    ASSERT_TRUE (streamed);
+    EXPECT_FALSE (underflow);
+
+    // What a miss would have left behind goes with the connection.
+    session().downlinkUnderflow = true;
+    session().uplinkUnderflow = true;
 
     server.closeClient();
     ASSERT_TRUE (waitState (0));
     ASSERT_TRUE (waitAction ("server disconnected"));
     EXPECT_FALSE (session().downlinkUnderflow.load());
+    EXPECT_FALSE (session().uplinkUnderflow.load());
     EXPECT_EQ (session().getTimeWarning(), "");
     EXPECT_EQ (session().roundTripMs.load(), 0.0);
     EXPECT_FALSE (session().getAudioLinkState (2).analogAvailable);

@@ -307,6 +307,11 @@ TEST_F (DispatchTest, DispatchTableOfServerMessages)
               EXPECT_EQ (s.getConnectionState(), 2);
           } },
 
+        { "QUEUE_SIZE: a dry queue before the server ever held this stream's audio is no underflow",
+          [] { auto m = message (Msg::QUEUE_SIZE); m->mutable_queue_size()->add_queue_ms (0.0); m->mutable_queue_size()->set_underflow (true); return m; },
+          [] (Session& s, SessionTestAccess& a) { a.setStreamState (2); s.uplinkUnderflow = false; },
+          [] (Session& s, LogCapture&, ActionRecorder&) { EXPECT_FALSE (s.uplinkUnderflow.load()); EXPECT_EQ (s.uplinkLevelMs.load(), 0.0); } },
+
         { "QUEUE_SIZE is taken while streaming",
           [] { auto m = message (Msg::QUEUE_SIZE); m->mutable_queue_size()->add_queue_ms (85.0); m->mutable_queue_size()->set_underflow (true); return m; },
           [] (Session&, SessionTestAccess& a) { a.setStreamState (2); },

@@ -1,3 +1,5 @@
+#include "editor/MainEditor.h"
+#include "session/Session.h"
 #include "standalone/FerroluxApp.h"
 #include "standalone/tests/StandaloneTestSupport.h"
 
@@ -154,6 +156,111 @@ TEST (StandaloneWindow, theWindowWrapsItsEditorAndFollowsItsSize)
     EXPECT_EQ (window.getContentComponent()->getLocalBounds(), editor->getBounds());
     for (auto* child : window.getContentComponent()->getChildren())
         EXPECT_TRUE (child == editor || ! child->isVisible());
+}
+
+TEST (StandaloneWindow, aUiSizeChangeFitsTheWindowAroundTheWholeEditorAtEveryScale)
+{
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    ScopedTestHome home;
+    auto probe = std::make_shared<FakeDeviceProbe>();
+    juce::PropertySet settings;
+    juce::FerroluxWindow window ("Ferrolux", juce::Colours::darkgrey, &settings, {}, programChannels(),
+                                 fakeDeviceTypes (probe, { { device ("Studio Out") } }));
+    window.setTopLeftPosition (40, 30);
+    window.setVisible (true);
+    pumpMessages (100);
+
+    auto* editor = dynamic_cast<MainEditor*> (window.getPluginHolder()->processor->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& desktop = juce::Desktop::getInstance();
+    const struct ScaleBack { ~ScaleBack() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); } } scaleBack;
+    const auto border = window.getContentComponentBorder();
+    const juce::Rectangle<int> editorArea (MainEditor::editorWidth, MainEditor::editorHeight);
+
+    struct Case { int uiSize; float scale; const char* shot; };
+    const Case cases[] = { { 3, 1.2f, "standalone-ui-size-large.png" },
+                           { 1, 0.8f, "standalone-ui-size-small.png" },
+                           { 2, 1.0f, "standalone-ui-size-medium.png" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.uiSize);
+        editor->session->getUserSettings().setValue ("uiSize", c.uiSize);
+        ASSERT_TRUE (pumpUntil ([&] { return desktop.getGlobalScaleFactor() == c.scale; }, 3000));
+        pumpMessages (300);
+
+        // The editor keeps its own layout, the content holds exactly it and the window holds the content.
+        EXPECT_EQ (editor->getBounds(), editorArea);
+        EXPECT_EQ (window.getContentComponent()->getLocalBounds(), editorArea);
+        EXPECT_EQ (window.getWidth(), editorArea.getWidth() + border.getLeftAndRight());
+        EXPECT_EQ (window.getHeight(), editorArea.getHeight() + border.getTopAndBottom());
+        EXPECT_EQ (editor->tabs.getBounds(), juce::Rectangle<int> (25, 18, editorArea.getWidth() - 50, editorArea.getHeight() - 51));
+
+        // On screen the window takes its size times the scale, and stays on the display.
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        EXPECT_NEAR (peer->getBounds().getWidth(), window.getWidth() * c.scale, 2.0);
+        EXPECT_NEAR (peer->getBounds().getHeight(), window.getHeight() * c.scale, 2.0);
+        EXPECT_TRUE (desktop.getDisplays().getPrimaryDisplay()->totalArea.contains (window.getScreenBounds()))
+            << window.getScreenBounds().toString();
+
+        juce::File folder (FERROLUX_TEST_ARTEFACT_DIR);
+        folder.createDirectory();
+        const auto file = folder.getChildFile (c.shot);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds(), true, c.scale), out));
+    }
+}
+
+TEST (StandaloneWindow, withNoAudioDeviceOpenTheWindowSaysSoAboveTheEditor)
+{
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    ScopedTestHome home;
+    auto probe = std::make_shared<FakeDeviceProbe>();
+    juce::PropertySet settings;
+    auto broken = device ("Broken Out");
+    broken.failsToOpen = true;
+    juce::FerroluxWindow window ("Ferrolux", juce::Colours::darkgrey, &settings, {}, programChannels(),
+                                 fakeDeviceTypes (probe, { { broken, device ("Studio Out") } }));
+    window.setVisible (true);
+    pumpMessages (100);
+
+    auto& holder = *window.getPluginHolder();
+    ASSERT_EQ (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    auto* content = dynamic_cast<juce::FerroluxWindow::MainContentComponent*> (window.getContentComponent());
+    ASSERT_NE (content, nullptr);
+    auto* editor = content->getEditor();
+    const auto& notice = content->getNotificationArea();
+    const auto border = window.getContentComponentBorder();
+    const auto bar = juce::FerroluxWindow::MainContentComponent::notificationHeight;
+
+    EXPECT_TRUE (content->isNotificationShown());
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_EQ (notice.getBounds(), juce::Rectangle<int> (0, 0, editor->getWidth(), bar));
+    EXPECT_EQ (editor->getPosition(), juce::Point<int> (0, bar)) << "the notice covers nothing of the editor";
+    EXPECT_EQ (window.getHeight(), editor->getHeight() + bar + border.getTopAndBottom());
+
+    {
+        juce::File folder (FERROLUX_TEST_ARTEFACT_DIR);
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("standalone-no-audio-device.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds()), out));
+    }
+
+    // A device that opens takes the notice away and the window fits the editor alone again.
+    auto setup = holder.deviceManager.getAudioDeviceSetup();
+    setup.outputDeviceName = "Studio Out";
+    EXPECT_EQ (holder.deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_TRUE (pumpUntil ([&] { return ! content->isNotificationShown(); }, 3000));
+    pumpMessages (100);
+    EXPECT_FALSE (notice.isVisible());
+    EXPECT_EQ (editor->getPosition(), juce::Point<int> (0, 0));
+    EXPECT_EQ (window.getHeight(), editor->getHeight() + border.getTopAndBottom());
 }
 
 TEST (StandaloneWindow, aSystemQuitDismissesTheDialogAndQuitsOnTheRetry)

@@ -252,6 +252,33 @@ TEST (StreamLoopback, flacAtEqualRatesIsExactThroughTheStandInServer)
     }
 }
 
+TEST (StreamLoopback, anUnderflowIsReportedOnlyOnceTheServersAudioStopsComing)
+{
+    Loopback l (48000, 64, 2, 2);
+    ASSERT_TRUE (l.connectWithRack()) << l.session().getStatusText();
+
+    // The stream starts (its first blocks wait for the server) and flows: nothing was missed.
+    const auto latency = (int64_t) l.session().getLatencySamples();
+    const auto length = latency * 3;
+    const auto r = stream (l, length, 5, 0.003);
+    ASSERT_FALSE (r.waitedInVain);
+    ASSERT_GE (r.firstStreaming, 0);
+    EXPECT_FALSE (r.underflow);
+
+    // The server stops answering: the audio it owed is missed, and that is reported.
+    l.server.setStopReading (true);
+    bool underflow = false;
+
+    for (auto pos = length; pos < length + 3 * latency && ! underflow; pos += l.block)
+    {
+        l.runBlock (pos, [] (int, int64_t) { return 0.0f; });
+        underflow = l.session().downlinkUnderflow.load();
+    }
+
+    l.server.setStopReading (false);
+    EXPECT_TRUE (underflow);
+}
+
 TEST (StreamLoopback, resampledFlacAndOpusKeepTheDelayExact)
 {
     struct Case { double rate; int formatId; double minSnr; };
