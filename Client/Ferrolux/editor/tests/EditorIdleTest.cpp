@@ -94,7 +94,12 @@ TEST (EditorIdle, aRoundOfTimersWithNothingNewRepaintsNothingAndMovingLevelsOnly
 
     auto& counter = RepaintCounter::installOn (*rig.editor);
     rig.tickAll();
-    EXPECT_EQ (counter.count, 0) << "nothing changed, nothing is drawn again";
+    juce::String drawn;
+
+    for (const auto& area : counter.areas)
+        drawn << area.toString() << "; ";
+
+    EXPECT_EQ (counter.count, 0) << "nothing changed, nothing is drawn again: " << drawn;
 
     // New levels on the first slot's links: only meters are drawn again, no wider than a bar.
     access.setAudioLink (0, { 0.6f, 0.05f, false, false, false });
