@@ -337,10 +337,18 @@ void MainEditor::timerCallback (int timerId)
     {
         case statusTimer:
         {
+            // The SOURCE page's tree, lists and labels follow only while it is in front (its
+            // captures go on behind it), and catch up within a period once it comes forward.
+            const auto front = tabs.getCurrentTabIndex();
             updateStatus();
             equipTab.getWatchComp().refresh (*session);
             connectionTab.refresh();
-            sourceComp.update (1);
+
+            if (front == sourceIndex)
+                sourceComp.update (1);
+            else
+                sourceComp.updateCaptures();
+
             bounceComp.update();
 
             const auto subscriber = session->subscriber.load();
@@ -360,7 +368,10 @@ void MainEditor::timerCallback (int timerId)
         }
 
         case meterTimer:
-            equipTab.refreshMeters (2);
+            // The rack's meters likewise, only on the EQUIPMENT page.
+            if (tabs.getCurrentTabIndex() == equipmentIndex)
+                equipTab.refreshMeters (2);
+
             sourceComp.update (2);
             break;
 

@@ -38,18 +38,9 @@ void MeterPanelComp::feed()
 {
     const auto state = session->getAudioLinkState (slotIndex);
 
-    // A bar is drawn again only when its reading changed.
-    auto show = [] (MeterComp& bar, float amplitude, bool over)
-    {
-        if (bar.over == over && bar.getLevel() == meterLevelForAmplitude (amplitude))
-            return;
-
-        bar.over = over;
-        bar.setLevel (amplitude);   // repaints
-    };
-
-    show (leftBar, state.levelLeft, state.overLeft);
-    show (rightBar, state.levelRight, state.overRight);
+    // A bar is drawn again only when its picture changed.
+    leftBar.show (state.levelLeft, state.overLeft);
+    rightBar.show (state.levelRight, state.overRight);
 }
 
 void MeterPanelComp::resized()

@@ -4,6 +4,8 @@
 #include "panels/framework/OverlayDialog.h"
 #include "session/Session.h"
 
+#include <array>
+
 namespace
 {
     constexpr int tabDepth = 30;
@@ -222,19 +224,32 @@ void ScheduleComp::paint (juce::Graphics& g)
 
     g.setFont (juce::Font());
 
+    // Only what meets the area being drawn is laid down.
     for (const auto& row : rows)
     {
-        g.setColour (juce::Colour (0xe6ffffff));
-        g.drawText (row.label, gridLeft - 70, row.y - 11, 60, 21, juce::Justification::centredRight);
+        const juce::Rectangle<int> labelArea (gridLeft - 70, row.y - 11, 60, 21);
+
+        if (row.label.isNotEmpty() && g.clipRegionIntersects (labelArea))
+        {
+            g.setColour (juce::Colour (0xe6ffffff));
+            g.drawText (row.label, labelArea, juce::Justification::centredRight);
+        }
 
         g.setColour (juce::Colours::black);
 
         for (const auto& column : columns)
-            if (ScheduleRules::isPastRow (row, column.unit->usage.load()))
-                g.fillRect (column.x, row.y, column.width, rowHeight);
+        {
+            const juce::Rectangle<int> area (column.x, row.y, column.width, rowHeight);
 
-        g.setColour (row.colour);
-        g.drawLine ((float) gridLeft, (float) row.y, (float) (gridLeft + gridWidth), (float) row.y);
+            if (ScheduleRules::isPastRow (row, column.unit->usage.load()) && g.clipRegionIntersects (area))
+                g.fillRect (area);
+        }
+
+        if (g.clipRegionIntersects ({ gridLeft - 1, row.y - 1, gridWidth + 2, 2 }))
+        {
+            g.setColour (row.colour);
+            g.drawLine ((float) gridLeft, (float) row.y, (float) (gridLeft + gridWidth), (float) row.y);
+        }
     }
 
     g.setFont (12.0f);
@@ -243,6 +258,10 @@ void ScheduleComp::paint (juce::Graphics& g)
     for (size_t i = 0; i < columns.size(); ++i)
     {
         const auto& column = columns[i];
+
+        if (! g.clipRegionIntersects ({ column.x - 1, 0, column.width + 2, getHeight() }))
+            continue;
+
         g.setColour (juce::Colours::white);
         g.drawText (column.line1, column.x, gridTop - 35, column.width, 20, juce::Justification::centred);
         g.drawText (column.line2, column.x, gridTop - 20, column.width, 20, juce::Justification::centred);
@@ -253,17 +272,7 @@ void ScheduleComp::paint (juce::Graphics& g)
             g.drawLine ((float) column.x, (float) gridTop, (float) column.x, (float) (gridTop + gridHeight));
         }
 
-        for (const auto& block : column.blocks)
-        {
-            g.setColour (ScheduleRules::stateColour (block.state));
-            g.fillRect (block.bounds);
-            g.setColour (juce::Colours::white);
-            g.drawText (ScheduleRules::stateText (block.state), block.bounds.getX(), block.bounds.getY() + 1,
-                        block.bounds.getWidth(), 20, juce::Justification::centred);
-
-            if (block.state == ScheduleRules::reserved)
-                g.drawImage (cross, block.cancelBox.toFloat(), juce::RectanglePlacement::stretchToFit);
-        }
+        paintBlocks (g, column, cross);
     }
 
     g.setColour (juce::Colour (0x4cffffff));
@@ -274,6 +283,102 @@ void ScheduleComp::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::lightgreen);
         g.drawRect (selection, 1);
+    }
+}
+
+void ScheduleComp::paintBlocks (juce::Graphics& g, const Column& column, const juce::Image& cross)
+{
+    // Blocks are opaque and lie on the row lines, a block's text and cross inside its first row:
+    // what shows in each quarter-hour is the last block over it, its text and cross only in the
+    // row it starts in. So each quarter-hour takes the last block over it, touching quarter-hours
+    // of one state are filled as one, and text and crosses are drawn once where they show.
+    const auto numBands = rows.size() > 1 ? rows.size() - 1 : 0;
+    std::array<int, ScheduleRules::numRows> top;
+    top.fill (-1);
+
+    auto bandOfLine = [this, numBands] (int y) -> int
+    {
+        const auto i = rowHeight > 0 ? (y - rows.front().y) / rowHeight : -1;
+        return (i >= 0 && (size_t) i <= numBands && rows[(size_t) i].y == y) ? i : -1;
+    };
+
+    for (size_t b = 0; b < column.blocks.size(); ++b)
+    {
+        const auto& bounds = column.blocks[b].bounds;
+        const auto first = bandOfLine (bounds.getY());
+        const auto last = bandOfLine (bounds.getBottom());
+
+        if (first < 0 || last < 0 || numBands > top.size())
+        {
+            // Off the row lines: drawn as it is, in order (the lists the tab builds never are).
+            paintBlocksInOrder (g, column, cross);
+            return;
+        }
+
+        for (auto band = first; band < last; ++band)
+            top[(size_t) band] = (int) b;
+    }
+
+    for (size_t band = 0; band < numBands;)
+    {
+        if (top[band] < 0)
+        {
+            ++band;
+            continue;
+        }
+
+        const auto state = column.blocks[(size_t) top[band]].state;
+        auto end = band + 1;
+
+        while (end < numBands && top[end] >= 0 && column.blocks[(size_t) top[end]].state == state)
+            ++end;
+
+        const juce::Rectangle<int> area (column.x, rows[band].y, column.width, rows[end].y - rows[band].y);
+
+        if (g.clipRegionIntersects (area))
+        {
+            g.setColour (ScheduleRules::stateColour (state));
+            g.fillRect (area);
+        }
+
+        band = end;
+    }
+
+    g.setColour (juce::Colours::white);
+
+    for (size_t band = 0; band < numBands; ++band)
+    {
+        if (top[band] < 0)
+            continue;
+
+        const auto& block = column.blocks[(size_t) top[band]];
+
+        if (block.bounds.getY() != rows[band].y || ! g.clipRegionIntersects ({ column.x, rows[band].y, column.width, rowHeight }))
+            continue;
+
+        g.drawText (ScheduleRules::stateText (block.state), block.bounds.getX(), block.bounds.getY() + 1,
+                    block.bounds.getWidth(), 20, juce::Justification::centred);
+
+        if (block.state == ScheduleRules::reserved)
+            g.drawImage (cross, block.cancelBox.toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+}
+
+void ScheduleComp::paintBlocksInOrder (juce::Graphics& g, const Column& column, const juce::Image& cross)
+{
+    for (const auto& block : column.blocks)
+    {
+        if (! g.clipRegionIntersects (block.bounds))
+            continue;
+
+        g.setColour (ScheduleRules::stateColour (block.state));
+        g.fillRect (block.bounds);
+        g.setColour (juce::Colours::white);
+        g.drawText (ScheduleRules::stateText (block.state), block.bounds.getX(), block.bounds.getY() + 1,
+                    block.bounds.getWidth(), 20, juce::Justification::centred);
+
+        if (block.state == ScheduleRules::reserved)
+            g.drawImage (cross, block.cancelBox.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 }
 

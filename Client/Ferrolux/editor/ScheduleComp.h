@@ -75,6 +75,10 @@ public:
     void buttonClicked (juce::Button* button) override;
 
 private:
+    /** A column's blocks as they show: the last block over each quarter-hour wins. */
+    void paintBlocks (juce::Graphics& g, const Column& column, const juce::Image& cross);
+    /** Every block in list order; for blocks off the row lines. */
+    void paintBlocksInOrder (juce::Graphics& g, const Column& column, const juce::Image& cross);
     void requestReservation();
     void clearSelection();
     void listenToFilters (bool on);

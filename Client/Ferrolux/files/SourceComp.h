@@ -109,7 +109,12 @@ public:
 
     //==============================================================================
     // Transfers, the periodic refresh and captures
+    /** The editor's refresh: type 1 every 250 ms (updateCaptures, then everything the page
+        shows), type 2 every 30 ms (the playhead). */
     void update (int type);
+    /** What the 250 ms refresh does while the page is not in front: finished captures are
+        loaded and confirmed and the capture status follows the running sends. */
+    void updateCaptures();
     void uploadLocalFile (const juce::String& localPath, const juce::String& destFolder);
     void confirmServerOverwrite (const juce::String& localPath, const juce::String& serverPath);
     void confirmDownloadOverwrite (const juce::String& serverPath);

@@ -20,10 +20,7 @@ void SourceComp::update (int type)
     if (type != 1)
         return;
 
-    loadFinishedCaptures();
-    const auto running = session.getStreamSends();
-    confirmFinishedCaptures();
-    refreshCaptureStatus (running);
+    updateCaptures();
 
     auto& files = session.getCFSMgr();
     int total = 0, done = 0;
@@ -73,6 +70,14 @@ void SourceComp::update (int type)
         fileInfoLabel.setText (fileDetailsText (selected), juce::dontSendNotification);
     else
         fileInfoLabel.setText ({}, juce::dontSendNotification);
+}
+
+void SourceComp::updateCaptures()
+{
+    loadFinishedCaptures();
+    const auto running = session.getStreamSends();
+    confirmFinishedCaptures();
+    refreshCaptureStatus (running);
 }
 
 //==============================================================================

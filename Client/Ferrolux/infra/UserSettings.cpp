@@ -232,6 +232,7 @@ void UserSettings::setValue (const juce::String& key, const juce::var& value)
             xml->setAttribute (key, text);
         }
 
+        studioServerAnswer = -1;
         saveLocked();
     }
 
@@ -285,8 +286,14 @@ int UserSettings::getUserTimeout() const
 
 bool UserSettings::isStudioServer() const
 {
+    if (const auto known = studioServerAnswer.load(); known >= 0)
+        return known != 0;
+
+    const juce::ScopedLock sl (lock);
     const auto name = getSelectedListing().name;
-    return name == "Zerovovevi Veduvevir" || name == "Riraz Idodar";
+    const bool studio = name == "Zerovovevi Veduvevir" || name == "Riraz Idodar";
+    studioServerAnswer = studio ? 1 : 0;
+    return studio;
 }
 
 std::vector<ServerListing> UserSettings::getListings() const
@@ -321,6 +328,8 @@ void UserSettings::setListings (const std::vector<ServerListing>& listings)
 
         if (selected < 0 || selected >= (int) listings.size())
             xml->setAttribute ("server", 0);
+
+        studioServerAnswer = -1;
 
         saveLocked();
     }

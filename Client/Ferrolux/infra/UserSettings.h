@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -68,7 +69,8 @@ public:
     /** The idle time-out in seconds: "userTimeout" 1..6 times 300, any other value 900. */
     int getUserTimeout() const;
 
-    /** True when the selected listing is one of the two partner studio servers. */
+    /** True when the selected listing is one of the two partner studio servers. Answered from
+        a copy kept until the listings or a setting change, so meters may ask on every tick. */
     bool isStudioServer() const;
 
     //==============================================================================
@@ -120,6 +122,10 @@ private:
     std::unique_ptr<juce::XmlElement> xml;
     juce::String passwordB64;
     bool unreadableInPlace = false;
+
+    // isStudioServer's answer: -1 until asked after a change, else 0 or 1. Cleared and filled
+    // under the lock; read without it.
+    mutable std::atomic<int> studioServerAnswer { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserSettings)
 };

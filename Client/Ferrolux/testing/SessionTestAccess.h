@@ -16,6 +16,12 @@ public:
 
     void forceConnectionState (int state) { session.connectionState = state; }
 
+    /** The host's transport flag, as the audio thread sets it from the play head. */
+    void setPlaying (bool on) { session.playing = on; }
+
+    /** One audio link's readings, as the server reports them. Message or Session thread. */
+    void setAudioLink (int index, const AudioLinkState& state) { session.applyAudioLink (index, state); }
+
     /** Runs f on the "Session" thread and waits for it. */
     void runOnSessionThread (std::function<void()> f)
     {

@@ -125,6 +125,62 @@ namespace
         std::unique_ptr<ScheduleComp> tab;
     };
 
+    /** A software renderer that also counts the fills and records where glyphs go. */
+    struct RecordingRenderer : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void fillRect (const juce::Rectangle<int>& r, bool replace) override
+        {
+            ++fills;
+            juce::LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
+        }
+
+        void drawGlyph (int glyph, const juce::AffineTransform& t) override
+        {
+            glyphs.push_back ({ t.getTranslationX(), t.getTranslationY() });
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t);
+        }
+
+        int fills = 0;
+        std::vector<juce::Point<float>> glyphs;
+    };
+
+    struct Render
+    {
+        juce::Image image;
+        int fills = 0;
+        std::vector<juce::Point<float>> glyphs;
+    };
+
+    /** The tab's own paint, limited to clip, as a repaint of that area draws it. */
+    Render renderArea (ScheduleComp& tab, juce::Rectangle<int> clip)
+    {
+        Render r;
+        r.image = juce::Image (juce::Image::ARGB, tab.getWidth(), tab.getHeight(), true);
+        RecordingRenderer context (r.image);
+
+        {
+            juce::Graphics g (context);
+            g.reduceClipRegion (clip);
+            tab.paint (g);
+        }
+
+        r.fills = context.fills;
+        r.glyphs = context.glyphs;
+        return r;
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
     std::vector<int> states (const ScheduleComp::Column& c)
     {
         std::vector<int> s;
@@ -415,4 +471,57 @@ TEST (ScheduleComp, rendersOnlyTheNoticeForNonSubscribers)
     const auto image = renderToArtefact (*t.tab, "schedule-tab-not-subscriber.png");
     // Nothing of the grid: the row line at its left edge keeps the background colour.
     EXPECT_EQ (image.getPixelAt (t.tab->getGridLeft() + 100, t.rowY (8)).getARGB(), 0xff2b2d31u);
+}
+
+TEST (ScheduleComp, aCrowdedColumnDrawsOnlyWhatShowsAndOnlyInTheRepaintedArea)
+{
+    EditorLook look;
+    Tab t;
+    t.pick ({ "Bus Compressor (#1)", "Hall Reverb" });
+    const auto s = t.rowStart (0);
+    const auto q = ScheduleRules::quarterMs;
+
+    // On top, one reservation per quarter-hour: two of another user's, two of the user's, in turn.
+    std::vector<Reservation> onTop;
+
+    for (int i = 0; i < 32; ++i)
+        onTop.push_back ({ 1000 + i, s + i * q, s + (i + 1) * q, (i / 2) % 2 == 0 ? other : me });
+
+    // Beneath them, hundreds more of every length and owner, overlapping each other.
+    std::vector<Reservation> crowded;
+    uint32_t seed = 7;
+    auto next = [&seed] (uint32_t n) { seed = seed * 1664525u + 1013904223u; return (int) ((seed >> 8) % n); };
+
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto start = s + next (32) * q;
+        crowded.push_back ({ 1 + i, start, start + (1 + next (4)) * q, next (3) == 0 ? me : other });
+    }
+
+    crowded.insert (crowded.end(), onTop.begin(), onTop.end());
+
+    t.report ({ { 5, ClientAudio::equip_status::AVAILABLE, 0, onTop } });
+    const auto plain = renderArea (*t.tab, t.tab->getLocalBounds());
+
+    t.report ({ { 5, ClientAudio::equip_status::AVAILABLE, 0, crowded } });
+    ASSERT_EQ (t.tab->getColumns()[0].blocks.size(), crowded.size());
+    const auto full = renderArea (*t.tab, t.tab->getLocalBounds());
+    renderToArtefact (*t.tab, "schedule-tab-crowded.png");
+
+    EXPECT_TRUE (samePixels (plain.image, full.image)) << "the picture is what the blocks on top show";
+    EXPECT_LE (full.fills, plain.fills) << "hidden blocks cost nothing";
+    EXPECT_LE (full.glyphs.size(), plain.glyphs.size());
+
+    // Touching quarter-hours of one state are one fill: 16 runs instead of 32 blocks.
+    const auto& column = t.tab->getColumns()[0];
+    const juce::Rectangle<int> columnStrip (column.x, ScheduleRules::gridTop, column.width, ScheduleRules::gridHeight);
+    const auto strip = renderArea (*t.tab, columnStrip);
+    EXPECT_LE (strip.fills, 16 + 33 + 1);   // the runs, the past rows' black and the borders
+
+    // A repaint of the empty column next to it lays down nothing of the crowded one.
+    const auto& empty = t.tab->getColumns()[1];
+    const juce::Rectangle<int> emptyStrip (empty.x + 2, ScheduleRules::gridTop + 1, empty.width - 4, ScheduleRules::gridHeight - 2);
+    const auto side = renderArea (*t.tab, emptyStrip);
+    EXPECT_TRUE (side.glyphs.empty());
+    EXPECT_LT (side.fills, 40);
 }

@@ -257,8 +257,10 @@ TEST_F (SettingsTest, listingsAndTheSelectedOneFollowTheRules)
     EXPECT_FALSE (settings.isStudioServer());
 
     settings.setValue ("server", 2);
+    EXPECT_TRUE (settings.isStudioServer());
     settings.setListings ({ { "A", "10.0.0.1", 1, "10.0.0.2", 2 }, { "B", "10.0.0.3", 3, "10.0.0.3", 3 } });
     EXPECT_EQ (settings.getValue ("server"), "0") << "2 is out of range now";
+    EXPECT_FALSE (settings.isStudioServer()) << "the answer follows new listings";
 
     settings.setValue ("server", 1);
     settings.setListings ({ { "A", "h", 1, "h", 1 }, { "C", "k", 5, "alt", 6 } });

@@ -8,6 +8,25 @@ void MeterComp::setLevel (float amplitude)
     repaint();
 }
 
+bool MeterComp::show (float amplitude, bool overLit)
+{
+    const auto newLevel = meterLevelForAmplitude (amplitude);
+    const auto h = barArea.getHeight();
+
+    // Without a bar to draw yet any change counts; resized() repaints the first picture anyway.
+    const bool sameBar = h > 0 ? ((newLevel > 0.0f) == (level > 0.0f) && unlitBarHeight (h, newLevel) == unlitBarHeight (h, level))
+                               : newLevel == level;
+    const bool changed = overLit != over || ! sameBar;
+
+    level = newLevel;
+    over = overLit;
+
+    if (changed)
+        repaint();
+
+    return changed;
+}
+
 void MeterComp::resized()
 {
     overArea = { 0, 0, getWidth(), 4 };

@@ -14,6 +14,10 @@ public:
     void setLevel (float amplitude);
     float getLevel() const noexcept { return level; }
 
+    /** Takes a reading (amplitude as for setLevel, and the over lamp) and repaints only when
+        the bar or the lamp would be drawn differently; returns whether it repainted. */
+    bool show (float amplitude, bool overLit);
+
     /** Lit over lamp; the owner sets it and repaints. */
     bool over = false;
 

@@ -14,6 +14,17 @@ namespace
     const juce::Identifier gainRightId ("gain_right");
     const juce::Identifier gainLinkId ("gain_link");
     const juce::Identifier analogId ("analog");
+
+    /** Whether c would be drawn: it and each parent below the top level are visible. The top
+        level's own flag is left out; off the desktop it tells nothing. */
+    bool shownInItsWindow (const juce::Component& c)
+    {
+        for (auto* p = &c; p->getParentComponent() != nullptr; p = p->getParentComponent())
+            if (! p->isVisible())
+                return false;
+
+        return true;
+    }
 }
 
 MeterGainComp::MeterGainComp (int rackIndexToUse, Session& sessionToUse, bool chain)
@@ -276,12 +287,14 @@ void MeterGainComp::timerCallback (int timerId)
     if (const auto measurement = balanceMeasurement (ref, cur))
         recordBalance (*measurement);
 
-    meterLeft.setLevel (cur.levelLeft);
-    meterRight.setLevel (cur.levelRight);
-    meterLeft.over = cur.overLeft;
-    meterRight.over = cur.overRight;
-    meterLeft.repaint();
-    meterRight.repaint();
+    // The strip of a slot that is not selected, or on a page not in front, keeps measuring
+    // but leaves its controls alone until it is shown again.
+    if (! shownInItsWindow (*this))
+        return;
+
+    // A meter is drawn again only when its picture changed.
+    meterLeft.show (cur.levelLeft, cur.overLeft);
+    meterRight.show (cur.levelRight, cur.overRight);
 
     if (connectionBox.isVisible() != cur.analogAvailable)
         connectionBox.setVisible (cur.analogAvailable);

@@ -11,7 +11,13 @@ RGBIndicator::RGBIndicator (int meterIndexToUse, int w, int h)
 
 void RGBIndicator::setMeterValue (double value)
 {
-    colour = juce::Colour (colourFromValue (value));
+    const juce::Colour newColour (colourFromValue (value));
+
+    // Meter values come on every tick; only a new colour is drawn again.
+    if (newColour == colour)
+        return;
+
+    colour = newColour;
     repaint();
 }
 

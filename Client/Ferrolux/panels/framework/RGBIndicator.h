@@ -9,7 +9,7 @@ class RGBIndicator : public juce::Component
 public:
     RGBIndicator (int meterIndex, int width, int height);
 
-    /** Takes the low 24 bits of a meter value as 0xRRGGBB, opaque, and repaints. */
+    /** Takes the low 24 bits of a meter value as 0xRRGGBB, opaque, and repaints when the colour changed. */
     void setMeterValue (double value);
 
     void paint (juce::Graphics& g) override;

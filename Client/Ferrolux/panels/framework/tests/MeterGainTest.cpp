@@ -1,6 +1,7 @@
 #include "panels/framework/MeterGainComp.h"
 #include "testing/SessionFixture.h"
 #include "panels/framework/tests/TestFixtures.h"
+#include "testing/RepaintCounter.h"
 #include "testing/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +251,67 @@ TEST_F (Strips, onAPartnerStudioServerNeitherBalanceNorIoLinkShows)
         EXPECT_FALSE (s->balanceButton.isVisible());
         EXPECT_FALSE (s->ioLinkButton.isVisible());
     }
+}
+
+TEST_F (Strips, aTickRepaintsOnlyTheMetersWhosePictureChanged)
+{
+    auto s = strip<StereoMeterGainComp> (2, 1124);
+    SessionTestAccess access (fixture.session());
+    access.setPlaying (true);
+    access.setAudioLink (2, levels (0.0f, 0.0f));
+    s->timerCallback (0);   // the buttons settle on the first tick
+
+    auto& counter = RepaintCounter::installOn (*s);
+
+    struct Case { const char* what; AudioLinkState state; bool left, right; };
+    const Case cases[] =
+    {
+        { "a first reading",                 { 0.25f,   0.25f, false, false, false }, true,  true  },
+        { "the same reading",                { 0.25f,   0.25f, false, false, false }, false, false },
+        { "a change below one pixel row",    { 0.2501f, 0.25f, false, false, false }, false, false },
+        { "the right level only",            { 0.2501f, 0.1f,  false, false, false }, false, true  },
+        { "the left over lamp only",         { 0.2501f, 0.1f,  true,  false, false }, true,  false },
+        { "silence on the right",            { 0.2501f, 0.0f,  true,  false, false }, false, true  },
+        { "silence again",                   { 0.2501f, 0.0f,  true,  false, false }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        access.setAudioLink (2, c.state);
+        counter.reset();
+        s->timerCallback (0);
+
+        EXPECT_EQ (counter.areas.intersectsRectangle (s->meterLeft.getBounds()), c.left) << c.what;
+        EXPECT_EQ (counter.areas.intersectsRectangle (s->meterRight.getBounds()), c.right) << c.what;
+        EXPECT_EQ (counter.count, (c.left ? 1 : 0) + (c.right ? 1 : 0)) << c.what << ": nothing else is drawn again";
+    }
+
+    EXPECT_EQ (s->meterLeft.over, true);
+    EXPECT_EQ (s->meterRight.getLevel(), 0.0f);
+}
+
+TEST_F (Strips, aHiddenStripKeepsMeasuringAndShowsTheReadingWhenShownAgain)
+{
+    juce::Component holder;
+    window.addChildComponent (holder);   // as the strip of a slot that is not selected
+    holder.setBounds (window.getLocalBounds());
+    StereoMeterGainComp s (2, fixture.session());
+    holder.addAndMakeVisible (s);
+    s.setBounds (1124, 38, 139, 395);
+
+    SessionTestAccess access (fixture.session());
+    access.setPlaying (true);
+    access.setAudioLink (1, levels (0.5f, 0.5f));
+    access.setAudioLink (2, levels (0.5f, 1.0f));
+    auto& counter = RepaintCounter::installOn (s);
+
+    s.timerCallback (0);
+    EXPECT_EQ (counter.count, 0);
+    EXPECT_EQ (s.meterLeft.getLevel(), 0.0f);
+    EXPECT_LT (s.getBalanceMean(), 0.0f) << "the balance measurement goes on while hidden";
+
+    holder.setVisible (true);
+    s.timerCallback (0);
+    EXPECT_GT (s.meterLeft.getLevel(), 0.0f);
+    EXPECT_GT (s.meterRight.getLevel(), s.meterLeft.getLevel());
 }
