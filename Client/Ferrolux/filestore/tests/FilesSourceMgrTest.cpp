@@ -579,8 +579,9 @@ TEST (SourcePipeline, OtherRatesAreConvertedOnArrivalWithScaledStamps)
 
 TEST (SourcePipeline, AReadGivesTheRingsSamplesWhereItHasThemAndSilenceAroundThem)
 {
-    // 70,000 samples from stamp 1000 into a ring of 65,536 (at 16 kHz): the oldest 4,464 are
-    // overwritten, so positions 5464 to 70999 read, with silence on both sides of them.
+    // 70,000 samples from stamp 1000 into a ring of 32,768 (a second at 16 kHz and four blocks,
+    // to the next power of two): the oldest 37,232 are overwritten, so positions 38232 to 70999
+    // read, with silence on both sides of them.
     SourcePipeline pipeline (1, 0.0, 16000.0);
     std::vector<float> ramp (7000);
 
@@ -594,12 +595,12 @@ TEST (SourcePipeline, AReadGivesTheRingsSamplesWhereItHasThemAndSilenceAroundThe
 
     const auto expected = [] (int64_t position)
     {
-        return position >= 5464 && position < 71000 ? (float) (position - 1000 + 1) : 0.0f;
+        return position >= 38232 && position < 71000 ? (float) (position - 1000 + 1) : 0.0f;
     };
 
     constexpr auto lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
 
-    for (const int64_t from : { lowest, int64_t (-500), int64_t (5400), int64_t (5464), int64_t (30000),
+    for (const int64_t from : { lowest, int64_t (-500), int64_t (38200), int64_t (38232), int64_t (50000),
                                 int64_t (70990), int64_t (71000), highest - 127 })
     {
         std::vector<float> out (128, -1.0f);
