@@ -58,7 +58,7 @@ namespace
 
     struct Harness
     {
-        // A low DAW rate keeps each source's rings at their smallest (64 Ki samples a channel):
+        // A low DAW rate keeps each source's rings small (32 Ki samples a channel):
         // filling them is most of what a registration costs. Other source rates still convert.
         std::atomic<double> dawRate { 16000.0 };
         std::atomic<int> dawBlock { 512 };

@@ -3,7 +3,8 @@
 # runs them:
 #   scripts/fuzz.sh replay    every input of the checked-in corpora (fuzz/corpus/), once each, in
 #                             order; any crash, leak or undefined behaviour fails the run
-#   scripts/fuzz.sh explore   each target for a bounded time from its corpus: the frame reader and
+#   scripts/fuzz.sh explore   each target for a bounded time from its corpus, with inputs of at
+#                             most the target's -max_len (max_len_of below): the frame reader and
 #                             dispatch (session_fuzz) for FUZZ_SECONDS (default 60), every other
 #                             target for FUZZ_TARGET_SECONDS (default 40; 220 s in all). A finding
 #                             is printed and its input kept in FUZZ_FINDINGS_DIR (default
@@ -28,6 +29,20 @@ src="$root/fuzz"
 all_targets=(session_fuzz: file_tree_fuzz:corpus/file_tree
              peaks_fuzz:corpus/peaks state_fuzz:corpus/state
              source_fuzz:corpus/source_link)
+# The longest input the exploration makes, per target (libFuzzer's -max_len). Without it libFuzzer
+# takes the largest seed, and a target spends its time on long inputs whose every part is parsed
+# and scanned while a short one reaches the same code. The replay runs every checked-in input whole.
+max_len_of()
+{
+    case "$1" in
+        session_fuzz)   echo 4096 ;;   # a few frames of every kind, split anywhere
+        file_tree_fuzz) echo 1024 ;;   # a status document of a few nested folders and some property lines
+        peaks_fuzz)     echo 1024 ;;   # a header and a few dozen points of several channels
+        state_fuzz)     echo 4096 ;;   # a state of a few parameters, a rack and a routing
+        source_fuzz)    echo 1024 ;;   # registrations, a few hundred samples and losses on four links
+        *)              echo 4096 ;;
+    esac
+}
 selected=${FUZZ_TARGETS:-}
 
 # Undefined behaviour is a finding like any crash.
@@ -96,9 +111,10 @@ explore()
         touch "$stamp"
         code=0
         # shellcheck disable=SC2046
-        "$bin" "${dirs[@]}" -max_total_time="$time_limit" -rss_limit_mb=4096 -print_final_stats=1 \
+        "$bin" "${dirs[@]}" -max_total_time="$time_limit" -max_len="$(max_len_of "$name")" -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$build_dir/fuzz-artefacts/$name-" $(extra_options "$name") > "$log" 2>&1 || code=$?
         tail -n 12 "$log" | grep -E "^stat::(number_of_executed_units|new_units_added|peak_rss_mb)" || true
+        grep -E "^#[0-9]+[[:space:]]+DONE " "$log" | tail -n 1 || true   # its exec/s, as run here
 
         local artefacts=()
         while IFS= read -r -d '' f; do artefacts+=("$f"); done \

@@ -6,11 +6,14 @@
 #                                       `soak --quellis --cycles N` (default 100) under the sanitiser
 # Each kind builds into its own folder (SANITIZE_BUILD_DIR, default build-asan / build-tsan); asan
 # pointed at the fuzz build's folder (build-fuzz) reuses that build instead.
-# The tests run are the session, stream, file-store (with the track-source manager), Quellis and
-# end-to-end tests; the panel and widget tests stay out. They drive components on the message
-# thread, while the core's threads are exercised by the tests above, and under ThreadSanitizer
-# they are noisy with JUCE's own message-thread internals: every report of the framework tests
-# came from JUCE's timer thread taking its static lock while the static destructors ran at exit.
+# The tests run:
+#   asan  the session, stream, file-store (with the track-source manager), Quellis and end-to-end
+#         tests, and the tests that create and destroy components, timers and processors: the
+#         panel framework and its widgets, the unit panels, the reverb panels, the editor and its
+#         tabs, the SOURCE tab
+#   tsan  the session, stream, file-store, Quellis and end-to-end tests, and the editor's tests
+#         (the editor's timers and dialogs meet the session's and the file store's threads)
+# The component tests read the stand-in image set the build draws (the imageset target).
 # Suppressions for code that is not ours are in scripts/sanitizers/. Exit status: 0 only if every
 # test binary passed without a report.
 set -euo pipefail
@@ -29,8 +32,14 @@ case "$kind" in
 esac
 build_dir=${SANITIZE_BUILD_DIR:-$root/build-$kind}
 jobs=${JOBS:-$(nproc)}
-tests=(session_tests stream_tests files_tests quellis_tests quellis_e2e_tests)
-[ "$mode" = soak ] && tests=(soak)
+core_tests=(session_tests stream_tests files_tests quellis_tests quellis_e2e_tests)
+case "$kind" in
+    asan) component_tests=(framework_tests panel_tests reverb_panel_tests editor_tests files_tab_tests) ;;
+    tsan) component_tests=(editor_tests) ;;
+esac
+tests=("${core_tests[@]}" "${component_tests[@]}")
+targets=("${tests[@]}" imageset)
+if [ "$mode" = soak ]; then tests=(soak); targets=(soak); fi
 
 # -O1 with line tables only: the sanitisers' own advice, and a cheaper compile than -O2 -g.
 # Assertions stay on.
@@ -45,7 +54,7 @@ else
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags"
 fi
-cmake --build "$build_dir" -j "$jobs" --target "${tests[@]}"
+cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 
 supp="$root/scripts/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1"
@@ -61,6 +70,7 @@ export FERROLUX_USER_DATA_DIR="$scratch/user" FERROLUX_COMMON_DATA_DIR="$scratch
 mkdir -p "$FERROLUX_USER_DATA_DIR" "$FERROLUX_COMMON_DATA_DIR" "$FERROLUX_DESKTOP_DIR" \
          "$FERROLUX_DOWNLOAD_DIR" "$FERROLUX_HOME_DIR"
 
+image_tests="${component_tests[*]}"
 logs="$build_dir/sanitize-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -79,12 +89,15 @@ run_all() {
             case "$args" in --quellis*) name=soak-quellis ;; esac
             # One test binary at a time: the sanitised binaries are slow, and timing-tolerant tests
             # should not also compete with each other for the cores.
+            # The component tests find their images where ctest points them: the drawn image set.
+            local common=$FERROLUX_COMMON_DATA_DIR started=$SECONDS
+            [[ " $image_tests " == *" $t "* ]] && common="$build_dir/imageset"
             # shellcheck disable=SC2086
-            if "$bin" $args >"$logs/$name.log" 2>&1 \
+            if FERROLUX_COMMON_DATA_DIR="$common" "$bin" $args >"$logs/$name.log" 2>&1 \
                && ! grep -qE "^(==[0-9]+==ERROR|WARNING: ThreadSanitizer|SUMMARY: (Address|Leak|Thread|UndefinedBehavior)Sanitizer)|runtime error:" "$logs/$name.log"; then
-                echo "$kind: $name passed"
+                echo "$kind: $name passed ($((SECONDS - started)) s)"
             else
-                echo "$kind: $name FAILED (log: $logs/$name.log)"
+                echo "$kind: $name FAILED after $((SECONDS - started)) s (log: $logs/$name.log)"
                 grep -E "SUMMARY:|runtime error:|\[  FAILED  \]" "$logs/$name.log" | sort | uniq -c | head -n 20 || true
                 failed=1
             fi
@@ -98,7 +111,7 @@ run_all() {
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     # The function goes in as text: xvfb-run is a POSIX sh script, and dash drops the environment
     # entries through which bash exports functions.
-    export kind build_dir logs soak_cycles
+    export kind build_dir logs soak_cycles image_tests
     export tests_list="${tests[*]}"
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c \
         "$(declare -f run_all)"'

@@ -309,6 +309,41 @@ void CFSMgr::setClock (std::function<double()> nowMs)
     clock = std::move (nowMs);
 }
 
+bool CFSMgr::admitServerLogLine()
+{
+    const juce::ScopedLock sl (lock);
+    const auto now = clock();
+
+    // A clock that went back (another clock set by a test) opens a new window too.
+    if (! serverLogWindowStart.has_value() || now - *serverLogWindowStart >= serverLogWindowMs || now < *serverLogWindowStart)
+    {
+        serverLogWindowStart = now;
+        serverLogLines = 0;
+    }
+
+    if (serverLogLines >= serverLogBurst)
+    {
+        ++serverLogHeld;
+        return false;
+    }
+
+    ++serverLogLines;
+
+    if (serverLogHeld > 0)
+    {
+        writeLog (" cfs mgr, " + juce::String (serverLogHeld) + " more lines about the server's messages were not logged");
+        serverLogHeld = 0;
+    }
+
+    return true;
+}
+
+void CFSMgr::logServerFault (const juce::String& text)
+{
+    if (admitServerLogLine())
+        writeLog (text);
+}
+
 //==============================================================================
 namespace
 {
@@ -1088,7 +1123,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
         {
             if (download == nullptr || path != download->path)
             {
-                writeLog (" cfs mgr, ignored transfer of a file that was not requested: " + sanitiseForLog (path, 300));
+                logServerFault (" cfs mgr, ignored transfer of a file that was not requested: " + sanitiseForLog (path, 300));
                 return;
             }
 
@@ -1190,7 +1225,7 @@ void CFSMgr::handleStatus (const std::string& document)
 {
     if (document.size() > maxStatusBytes)
     {
-        writeLog (" cfs mgr, file list refused, size: " + juce::String ((juce::int64) document.size()));
+        logServerFault (" cfs mgr, file list refused, size: " + juce::String ((juce::int64) document.size()));
         return;
     }
 
@@ -1198,13 +1233,13 @@ void CFSMgr::handleStatus (const std::string& document)
 
     if (hasXmlDeclarations (text))
     {
-        writeLog (" cfs mgr, file list refused: it declares a document type");
+        logServerFault (" cfs mgr, file list refused: it declares a document type");
         return;
     }
 
     if (! isNestingWithin (text, TextSyntax::xml))
     {
-        writeLog (" cfs mgr, file list refused: nested deeper than " + juce::String (maxNestingDepth) + " levels or unsafe to parse");
+        logServerFault (" cfs mgr, file list refused: nested deeper than " + juce::String (maxNestingDepth) + " levels or unsafe to parse");
         return;
     }
 
@@ -1213,7 +1248,7 @@ void CFSMgr::handleStatus (const std::string& document)
 
     if (xml == nullptr || parser.getLastParseError().isNotEmpty())
     {
-        writeLog (" cfs mgr, file list does not parse");
+        logServerFault (" cfs mgr, file list does not parse");
         return;
     }
 
@@ -1252,7 +1287,9 @@ void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
 
         if (index < 0)
         {
-            logIgnoredProperty (rawProperty);
+            if (admitServerLogLine())
+                logIgnoredProperty (rawProperty);
+
             return;
         }
     }
@@ -1263,7 +1300,7 @@ void CFSMgr::handleProperty (const ClientAudio::msg_audio_file_property& msg)
 
         if (index < 0 || ! juce::Identifier::isValidIdentifier (property))
         {
-            writeLog (" cfs mgr, ignored property: " + sanitiseForLog (property, 100));
+            logServerFault (" cfs mgr, ignored property: " + sanitiseForLog (property, 100));
             return;
         }
     }
@@ -1300,7 +1337,7 @@ void CFSMgr::handlePeaks (const ClientAudio::msg_base& msg)
     if (numPoints < 0 || numChannels < 1 || numChannels > PeaksFileFormat::maxChannels
         || numPoints * numChannels * 2 != (juce::int64) p.peaks_size())
     {
-        writeLog (" cfs mgr, inconsistent peaks ignored: " + sanitiseForLog (path, 300));
+        logServerFault (" cfs mgr, inconsistent peaks ignored: " + sanitiseForLog (path, 300));
         return;
     }
 

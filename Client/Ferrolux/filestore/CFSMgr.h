@@ -98,8 +98,15 @@ public:
     /** Ends the running download when it has stalled. Called by the session's tick. S. */
     void checkStalledDownload();
 
-    /** The clock of the stall rule, in milliseconds (tests drive it). */
+    /** The clock of the stall rule and of the log's limit below, in milliseconds (tests drive it). */
     void setClock (std::function<double()> nowMs);
+
+    /** The log lines a server's message alone can cause (an ignored property, a file list or
+        peaks refused, a transfer nobody asked for) are limited to serverLogBurst in any window of
+        serverLogWindowMs: a server repeating a faulty message must not fill the log. The lines
+        held back are counted, and the count is logged before the next line let through. */
+    static constexpr int serverLogBurst = 20;
+    static constexpr double serverLogWindowMs = 60000.0;
 
     /** Server path -> local folder of its download. Guarded by the lock. */
     std::map<juce::String, juce::String> downloadTargets;
@@ -196,6 +203,11 @@ private:
     std::unique_ptr<Download> download;
     std::function<double()> clock;
 
+    // The limit on the lines a server causes (guarded by the lock): the start of the current
+    // window, the lines it let through, and the lines held back since the last count was logged.
+    std::optional<double> serverLogWindowStart;
+    int serverLogLines = 0, serverLogHeld = 0;
+
     std::deque<Upload> uploadQueue;
     std::map<juce::String, juce::int64> uploadQueuedAt;
     std::unique_ptr<UploadThread> upload;
@@ -226,6 +238,9 @@ private:
     juce::File downloadFolderFor (const juce::String& path) const;
     bool anyNodeInState (const juce::ValueTree& node, const juce::String& state) const;
     void refreshBouncing();
+
+    bool admitServerLogLine();
+    void logServerFault (const juce::String& text);
 
     void handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd);
     void handleFileData (int transferId, const std::string& data);

@@ -7,6 +7,7 @@
 #include <boost/asio/write.hpp>
 
 #include <chrono>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace asio = boost::asio;
@@ -94,10 +95,22 @@ FrameDecoder::Result FrameDecoder::feed (const void* data, size_t numBytes,
 }
 
 //==============================================================================
+namespace
+{
+    /** The reactor every link's socket is registered with. A link only makes blocking calls on its
+        socket, so nothing ever runs it: one for the process spares each link an epoll instance and
+        its wake-up descriptors, which made a link cost far more to create than to use. Never
+        destroyed, as a link may still close its socket during static destruction. */
+    asio::io_context& linkSocketContext()
+    {
+        static auto* context = new asio::io_context();
+        return *context;
+    }
+}
+
 struct FramedConnection::Impl
 {
-    asio::io_context io;
-    tcp::socket socket { io };
+    tcp::socket socket { linkSocketContext() };
     std::thread reader;
     std::thread::id readerId;
     std::mutex writeMutex;
@@ -139,11 +152,11 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
         return false;
 
     std::lock_guard<std::mutex> sl (impl->stateMutex);
-    auto& io = impl->io;
-    io.restart();
 
-    // The socket is dialled apart and put in place only once connected, so nothing else ever
-    // touches a socket in the middle of a connect.
+    // The socket is dialled apart, with a context of its own for the time-out and the resolver,
+    // and put in place only once connected, so nothing else ever touches a socket in the middle
+    // of a connect.
+    asio::io_context io;
     tcp::socket pending (io);
     boost::system::error_code result = asio::error::timed_out;
     bool done = false;
@@ -195,7 +208,6 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
     }
 
     io.run();   // completes the cancelled operations
-    io.restart();
 
     if (result || ! pending.is_open() || connectsAborted.load())
     {
@@ -207,10 +219,33 @@ bool FramedConnection::connectToSocket (const juce::String& host, int port, int 
     boost::system::error_code ec;
     pending.set_option (tcp::no_delay (true), ec);
     localPort.store (pending.local_endpoint (ec).port());
+    const auto protocol = pending.local_endpoint (ec).protocol();
+    const auto native = pending.release (ec);
+
+    if (ec)
+    {
+        boost::system::error_code ignored;
+        pending.close (ignored);
+        localPort = 0;
+        return false;
+    }
+
+    // The dial left the descriptor non-blocking; the link's reads and writes block.
+    if (const auto flags = ::fcntl (native, F_GETFL); flags != -1)
+        ::fcntl (native, F_SETFL, flags & ~O_NONBLOCK);
 
     {
         const std::lock_guard<std::mutex> socketLock (impl->socketMutex);
-        impl->socket = std::move (pending);
+        boost::system::error_code ignored;
+        impl->socket.close (ignored);
+        impl->socket.assign (protocol, native, ec);
+    }
+
+    if (ec)
+    {
+        ::close (native);
+        localPort = 0;
+        return false;
     }
 
     startReader();

@@ -12,9 +12,14 @@ namespace
     constexpr double minSourceRate = 8000.0, maxSourceRate = 384000.0;
     constexpr juce::uint32 latenessWindowMs = 1000;
 
-    int64_t ringCapacityFor (double dawRate)
+    /** A ring holds what a link can have in flight: the samples between the newest one
+        received and the oldest one the audio thread may still read. That is the shift, which
+        adopts a lateness of at most a second (a larger gap is taken as a jump on the timeline)
+        rounded up to a block, the block being read, and the blocks a source runs ahead. */
+    int64_t ringCapacityFor (double dawRate, int dawBlockSize)
     {
-        const auto wanted = (int64_t) std::max (65536.0, std::min (dawRate, 384000.0) * 4.0);
+        const auto block = (int64_t) std::max (1024, std::min (dawBlockSize, 65536));
+        const auto wanted = (int64_t) std::ceil (std::min (dawRate, 384000.0)) + 4 * block;
         int64_t capacity = 1;
 
         while (capacity < wanted)
@@ -25,11 +30,11 @@ namespace
 }
 
 //==============================================================================
-SourcePipeline::SourcePipeline (int numChannels, double sRate, double dRate)
+SourcePipeline::SourcePipeline (int numChannels, double sRate, double dRate, int dawBlockSize)
     : sourceRate (sRate), dawRate (dRate > 0.0 ? dRate : 48000.0),
       converting (sRate > 0.0 && dRate > 0.0 && sRate != dRate)
 {
-    capacity = ringCapacityFor (dawRate);
+    capacity = ringCapacityFor (dawRate, dawBlockSize);
     mask = capacity - 1;
 
     for (int c = 0; c < numChannels; ++c)
@@ -489,7 +494,7 @@ bool AudioSourceMgr::registerSource (AudioSourceConnection& c, const juce::Strin
 
     try
     {
-        pipeline = std::make_shared<SourcePipeline> (numChannels, rate, dawSampleRate.load());
+        pipeline = std::make_shared<SourcePipeline> (numChannels, rate, dawSampleRate.load(), dawBlockSize.load());
     }
     catch (const std::exception&)
     {

@@ -24,9 +24,10 @@
 class SourcePipeline
 {
 public:
-    /** sourceRate 0 stands for the DAW rate. Throws std::runtime_error when the rates cannot be
-        converted. Any thread but A. */
-    SourcePipeline (int numChannels, double sourceRate, double dawRate);
+    /** sourceRate 0 stands for the DAW rate. Each channel's ring holds what a link can have in
+        flight at the DAW's rate and block size (a block of at least 1024 samples is assumed).
+        Throws std::runtime_error when the rates cannot be converted. Any thread but A. */
+    SourcePipeline (int numChannels, double sourceRate, double dawRate, int dawBlockSize = 0);
     ~SourcePipeline();
 
     int getNumChannels() const noexcept { return (int) channels.size(); }

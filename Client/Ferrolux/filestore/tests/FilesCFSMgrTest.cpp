@@ -22,6 +22,28 @@ namespace
         return msg;
     }
 
+    /** Keeps the log lines that start with a prefix while it exists. */
+    struct CapturingLogger : juce::Logger
+    {
+        explicit CapturingLogger (juce::String p) : prefix (std::move (p))
+        {
+            previous = juce::Logger::getCurrentLogger();
+            juce::Logger::setCurrentLogger (this);
+        }
+
+        ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
+
+        void logMessage (const juce::String& m) override
+        {
+            if (m.startsWith (prefix))
+                lines.add (m);
+        }
+
+        juce::String prefix;
+        juce::Logger* previous = nullptr;
+        juce::StringArray lines;
+    };
+
     /** A manager wired to a FileStoreLoop whose tree edits the test applies by hand. */
     struct Fixture
     {
@@ -153,6 +175,58 @@ TEST (CFSMgrTree, DocumentTypesOversizedAndBrokenDocumentsAreIgnored)
     EXPECT_GT (refused[4].getNumBytesAsUTF8(), CFSMgr::maxStatusBytes);
 }
 
+// Every faulty message of a server costs a log line: a server repeating one must not fill the log.
+// Lines past the limit are counted, and the count is logged before the next line let through.
+TEST (CFSMgrTree, LinesAServerCausesAreLimitedPerWindowAndTheRestCounted)
+{
+    Fixture f;
+    double now = 1000.0;
+    f.mgr.setClock ([&now] { return now; });
+    f.deliver (statusMessage ("<dir name=\"root\"><file name=\"a.wav\"/></dir>"));
+    f.loop.pump();
+
+    CapturingLogger log (" cfs mgr, ");
+    const auto faulty = [] (int i)
+    {
+        // Every kind the limit covers, in turn: ASCII and other property names, broken file lists.
+        switch (i % 3)
+        {
+            case 0:  return propertyMessage ("a.wav", "colour" + juce::String (i), "1");
+            case 1:  return propertyMessage ("a.wav", juce::String::fromUTF8 ("f\xc3\xa4rbe") + juce::String (i), "1");
+            default: return statusMessage ("not a document " + juce::String (i));
+        }
+    };
+
+    for (int i = 0; i < 1000; ++i)
+        f.deliver (faulty (i));
+
+    ASSERT_EQ (log.lines.size(), CFSMgr::serverLogBurst);
+    EXPECT_EQ (log.lines[0], " cfs mgr, ignored property: colour0");
+    EXPECT_EQ (log.lines[2], " cfs mgr, file list does not parse");
+
+    // What the server sends still counts while its faults go unlogged.
+    f.deliver (propertyMessage ("a.wav", "size", "77"));
+    f.loop.pump();
+    EXPECT_EQ ((juce::int64) f.mgr.getNode ("a.wav")["size"], 77);
+
+    now += CFSMgr::serverLogWindowMs - 1.0;
+    f.deliver (faulty (0));
+    EXPECT_EQ (log.lines.size(), CFSMgr::serverLogBurst);
+
+    now += 1.0;
+    f.deliver (faulty (0));
+    ASSERT_EQ (log.lines.size(), CFSMgr::serverLogBurst + 2);
+    EXPECT_EQ (log.lines[CFSMgr::serverLogBurst],
+               " cfs mgr, " + juce::String (1000 - CFSMgr::serverLogBurst + 1) + " more lines about the server's messages were not logged");
+    EXPECT_EQ (log.lines[CFSMgr::serverLogBurst + 1], " cfs mgr, ignored property: colour0");
+
+    // A new window lets a full burst through again, and no count precedes it once reported.
+    for (int i = 0; i < 2 * CFSMgr::serverLogBurst; ++i)
+        f.deliver (faulty (3));
+
+    EXPECT_EQ (log.lines.size(), 2 * CFSMgr::serverLogBurst + 1);
+}
+
 TEST (CFSMgrTree, ServerPropertiesAreLimitedToTheFileFacts)
 {
     Fixture f;
@@ -182,20 +256,6 @@ TEST (CFSMgrTree, ServerPropertiesAreLimitedToTheFileFacts)
 // readings must give the same log lines, nodes and values.
 TEST (CFSMgrTree, PropertyMessagesReadTheSameWhetherOrNotTheyArePlainAscii)
 {
-    struct CapturingLogger : juce::Logger
-    {
-        CapturingLogger() { previous = juce::Logger::getCurrentLogger(); juce::Logger::setCurrentLogger (this); }
-        ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
-        void logMessage (const juce::String& m) override
-        {
-            if (m.startsWith (" cfs mgr, ignored property: "))
-                lines.add (m);
-        }
-
-        juce::Logger* previous = nullptr;
-        juce::StringArray lines;
-    };
-
     Fixture f;
     f.deliver (statusMessage (juce::String::fromUTF8 ("<dir name=\"root\"><dir name=\"M\xc3\xa9lodie\"><file name=\"\xc3\xa4.wav\"/></dir>"
                                                       "<dir name=\"Takes\"><file/><file name=\"b.wav\"/></dir></dir>")));
@@ -212,7 +272,7 @@ TEST (CFSMgrTree, PropertyMessagesReadTheSameWhetherOrNotTheyArePlainAscii)
     };
 
     {
-        CapturingLogger log;
+        CapturingLogger log (" cfs mgr, ignored property: ");
 
         for (auto& c : ignored)
             f.deliver (propertyMessage ("Takes/b.wav", c.property, "1"));

@@ -476,6 +476,64 @@ TEST (AudioSourceMgr, LatenessMeasuredBeforeTheRoutesWereClearedDoesNotShiftTheN
     EXPECT_EQ (f.mgr.getShift(), 0);
 }
 
+// The rings hold what a link can have in flight: at the largest shift the manager adopts (a
+// lateness just under a second, rounded up to a block) the block read still comes whole while the
+// source runs a few blocks ahead of the reader, for the block sizes hosts use.
+TEST (AudioSourceMgr, TheLargestShiftStillReadsEverySampleWhileTheSourceRunsAhead)
+{
+    for (const int n : { 32, 512, 4096 })
+    {
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            std::atomic<double> dawRate { rate };
+            std::atomic<int> block { n };
+            AudioSourceMgr mgr (0, dawRate, block);
+            auto* link = mgr.acceptUnconnected();
+
+            SourceAudio::msg_base reg;
+            reg.set_id (SourceAudio::msg_base::REG_REQ);
+            reg.mutable_register_req()->set_name ("Vox");
+            reg.mutable_register_req()->set_num_channels (1);
+            reg.mutable_register_req()->set_sample_rate (rate);
+            const auto bytes = reg.SerializeAsString();
+            mgr.deliverFrame (*link, juce::MemoryBlock (bytes.data(), bytes.size()));
+
+            const AudioSourceMgr::Route route { AudioSourceMgr::Route::qlSource, -1, "Vox", 0 };
+            mgr.setRoute (0, route);
+            const auto pipeline = mgr.getConnectedSources().at (0).pipeline;
+
+            std::vector<float> samples;
+            const auto send = [&] (int64_t from, int64_t to)
+            {
+                samples.resize ((size_t) (to - from));
+
+                for (auto s = from; s < to; ++s)
+                    samples[(size_t) (s - from)] = valueAt (s);
+
+                pipeline->push (0, from, samples.data(), (int) samples.size());
+            };
+
+            // Stopped, the source a whole second late bar one sample: the shift takes it in.
+            const int64_t received = 10 * (int64_t) rate;
+            send (0, received);
+            const auto lateness = (int64_t) rate - 1;
+            std::vector<float> out ((size_t) n);
+            mgr.pullAligned (0, route, out.data(), n, { true, false, received + lateness - n, false });
+            mgr.remeasureShift();
+            const auto shift = (lateness + n - 1) / n * n;
+            ASSERT_EQ (mgr.getShift(), shift) << n << " at " << rate;
+
+            // Playing, with the samples three blocks beyond the block read already in.
+            const auto p = received + 4 * n;
+            send (received, p + 3 * n);
+            mgr.pullAligned (0, route, out.data(), n, { true, true, p, false });
+
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (out[(size_t) i], valueAt (p - shift + i)) << n << " at " << rate << ", sample " << i;
+        }
+    }
+}
+
 TEST (AudioSourceMgr, ChangingOneChannelsRouteLeavesTheOtherChannelsFed)
 {
     SourceFixture f;
@@ -575,8 +633,9 @@ TEST (SourcePipeline, OtherRatesAreConvertedOnArrivalWithScaledStamps)
 
 TEST (SourcePipeline, AReadGivesTheRingsSamplesWhereItHasThemAndSilenceAroundThem)
 {
-    // 70,000 samples from stamp 1000 into a ring of 65,536 (at 16 kHz): the oldest 4,464 are
-    // overwritten, so positions 5464 to 70999 read, with silence on both sides of them.
+    // 70,000 samples from stamp 1000 into a ring of 32,768 (a second at 16 kHz and four blocks,
+    // to the next power of two): the oldest 37,232 are overwritten, so positions 38232 to 70999
+    // read, with silence on both sides of them.
     SourcePipeline pipeline (1, 0.0, 16000.0);
     std::vector<float> ramp (7000);
 
@@ -590,12 +649,12 @@ TEST (SourcePipeline, AReadGivesTheRingsSamplesWhereItHasThemAndSilenceAroundThe
 
     const auto expected = [] (int64_t position)
     {
-        return position >= 5464 && position < 71000 ? (float) (position - 1000 + 1) : 0.0f;
+        return position >= 38232 && position < 71000 ? (float) (position - 1000 + 1) : 0.0f;
     };
 
     constexpr auto lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
 
-    for (const int64_t from : { lowest, int64_t (-500), int64_t (5400), int64_t (5464), int64_t (30000),
+    for (const int64_t from : { lowest, int64_t (-500), int64_t (38200), int64_t (38232), int64_t (50000),
                                 int64_t (70990), int64_t (71000), highest - 127 })
     {
         std::vector<float> out (128, -1.0f);
