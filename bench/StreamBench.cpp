@@ -13,6 +13,7 @@
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -176,37 +177,42 @@ namespace
 
     struct DirectFlacSource
     {
-        const std::vector<uint8_t>* stream = nullptr;
-        size_t offset = 0;
+        const uint8_t* input = nullptr;
+        size_t left = 0;
+        uint64_t fed = 0;
         std::vector<float> out;
         int64_t samples = 0;
     };
 
     void flacDecodeDirect (benchmark::State& state)
     {
-        // The whole stream in one piece, decoded to its end: the plainest use of libFLAC.
-        std::vector<uint8_t> stream;
-        for (auto& p : encodeWithOurs (UserSettings::formatForId (2)))
-            stream.insert (stream.end(), p.begin(), p.end());
+        // libFLAC called directly on the same packets, one at a time as they arrive: each is
+        // decoded frame by frame until the decoder has used all its bytes.
+        const auto packets = encodeWithOurs (UserSettings::formatForId (2));
 
         DirectFlacSource src;
-        src.stream = &stream;
         src.out.resize (65536);
         auto* dec = FLAC__stream_decoder_new();
 
         auto read = [] (const FLAC__StreamDecoder*, FLAC__byte b[], size_t* n, void* c)
         {
             auto& s = *static_cast<DirectFlacSource*> (c);
-            const auto left = s.stream->size() - s.offset;
-            if (left == 0)
+            if (s.left == 0)
             {
                 *n = 0;
-                return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+                return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
             }
-            *n = std::min (*n, left);
-            std::memcpy (b, s.stream->data() + s.offset, *n);
-            s.offset += *n;
+            *n = std::min (*n, s.left);
+            std::memcpy (b, s.input, *n);
+            s.input += *n;
+            s.left -= *n;
+            s.fed += *n;
             return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+        };
+        auto tell = [] (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* c)
+        {
+            *offset = static_cast<DirectFlacSource*> (c)->fed;
+            return FLAC__STREAM_DECODER_TELL_STATUS_OK;
         };
         auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* f, const FLAC__int32* const b[], void* c)
         {
@@ -221,10 +227,23 @@ namespace
 
         for (auto _ : state)
         {
-            src.offset = 0;
+            src.fed = 0;
             FLAC__stream_decoder_set_md5_checking (dec, false);
-            FLAC__stream_decoder_init_stream (dec, read, nullptr, nullptr, nullptr, nullptr, write, nullptr, error, &src);
-            FLAC__stream_decoder_process_until_end_of_stream (dec);
+            FLAC__stream_decoder_init_stream (dec, read, nullptr, tell, nullptr, nullptr, write, nullptr, error, &src);
+
+            for (auto& p : packets)
+            {
+                src.input = p.data();
+                src.left = p.size();
+
+                while (FLAC__stream_decoder_process_single (dec))
+                {
+                    FLAC__uint64 position = 0;
+                    if (src.left == 0 && FLAC__stream_decoder_get_decode_position (dec, &position) && position == src.fed)
+                        break;
+                }
+            }
+
             FLAC__stream_decoder_finish (dec);
         }
 
@@ -341,7 +360,7 @@ namespace
     //==============================================================================
     // What the audio thread does on the streaming paths per 64-sample host block with 16
     // channels at 96 kHz, 24-bit FLAC: push every channel to "CTS" (which encodes on its own
-    // thread) and read every receive channel. The share of the block's real-time duration
+    // thread and period) and read every receive channel. The share of the block's real-time duration
     // is reported as the counter "rt_share_%".
     void audioThreadPaths (benchmark::State& state)
     {
@@ -367,7 +386,6 @@ namespace
             const auto* src = x.data() + (position / block % 64) * block;
             for (int ch = 0; ch < channels; ++ch)
                 outbound.push (ch, src, block);
-            outbound.notify();
 
             for (int ch = 0; ch < channels; ++ch)
                 missing += block - inbound.read (ch, position - 115200, out.data(), block);
@@ -422,9 +440,8 @@ namespace
     };
 
     // The audio thread's whole cost of Session::processBlock for 16 channels of 64 samples at
-    // 96 kHz while streaming FLAC 24 bit in state 2 (timing paused while the test waits for
-    // the returned audio and runs the 33 ms tick). "rt_share_%" is the share of the block's
-    // real-time duration.
+    // 96 kHz while streaming FLAC 24 bit in state 2 (only the call is timed, not the wait for
+    // the returned audio nor the 33 ms tick between blocks).
     void processBlockStreaming (benchmark::State& state)
     {
         using Access = SessionStreamTestAccess;
@@ -501,12 +518,14 @@ namespace
             oneBlock();
         }
 
+        // Timed by hand around the block alone: pausing and resuming the benchmark's timers
+        // reads the thread's CPU clock (a system call) inside the timed span.
         for (auto _ : state)
         {
-            state.PauseTiming();
             between();
-            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
             oneBlock();
+            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
         }
 
         state.counters["underflow"] = session.downlinkUnderflow.load() ? 1.0 : 0.0;
@@ -526,9 +545,12 @@ namespace
     BENCHMARK (resampleOurs);
     BENCHMARK (resampleDirect);
     BENCHMARK (audioThreadPaths);
-    BENCHMARK (processBlockStreaming)->Unit (benchmark::kMicrosecond);
+    BENCHMARK (processBlockStreaming)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
-    /** Prints as usual and keeps each benchmark's time for the ratios at the end. */
+    /** Prints as usual and keeps each benchmark's times for the summary at the end: the codec
+        ratios by CPU time (a busy machine stretches wall time unevenly), the audio thread's
+        share of the block by real time.
+    */
     class RatioReporter : public benchmark::ConsoleReporter
     {
     public:
@@ -537,10 +559,15 @@ namespace
             ConsoleReporter::ReportRuns (runs);
             for (auto& r : runs)
                 if (r.run_type == Run::RT_Iteration && ! r.error_occurred)
-                    times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                {
+                    // Without the "/manual_time" a hand-timed benchmark's name carries.
+                    const auto name = r.benchmark_name().substr (0, r.benchmark_name().find ('/'));
+                    times[name] = r.GetAdjustedRealTime();
+                    cpuTimes[name] = r.GetAdjustedCPUTime();
+                }
         }
 
-        std::map<std::string, double> times;
+        std::map<std::string, double> times, cpuTimes;
     };
 }
 
@@ -554,19 +581,19 @@ int main (int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    std::printf ("\n%-24s %12s %12s %8s %8s\n", "ours / direct", "ours", "direct", "ratio", "target");
+    std::printf ("\n%-24s %12s %12s %8s %8s\n", "ours / direct (CPU ns)", "ours", "direct", "ratio", "target");
     const struct { const char* name; const char* ours; const char* direct; double target; } pairs[] = {
-        { "FLAC encode", "flacEncodeOurs", "flacEncodeDirect", 1.15 },
-        { "FLAC decode", "flacDecodeOurs", "flacDecodeDirect", 1.15 },
-        { "Opus encode", "opusEncodeOurs", "opusEncodeDirect", 1.15 },
-        { "Opus decode", "opusDecodeOurs", "opusDecodeDirect", 1.15 },
-        { "resample 44.1 -> 48 k", "resampleOurs", "resampleDirect", 1.10 },
+        { "FLAC encode", "flacEncodeOurs", "flacEncodeDirect", 1.05 },
+        { "FLAC decode", "flacDecodeOurs", "flacDecodeDirect", 1.05 },
+        { "Opus encode", "opusEncodeOurs", "opusEncodeDirect", 1.05 },
+        { "Opus decode", "opusDecodeOurs", "opusDecodeDirect", 1.05 },
+        { "resample 44.1 -> 48 k", "resampleOurs", "resampleDirect", 1.05 },
     };
 
     for (auto& p : pairs)
     {
-        const auto a = reporter.times.find (p.ours), b = reporter.times.find (p.direct);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0.0)
+        const auto a = reporter.cpuTimes.find (p.ours), b = reporter.cpuTimes.find (p.direct);
+        if (a != reporter.cpuTimes.end() && b != reporter.cpuTimes.end() && b->second > 0.0)
             std::printf ("%-24s %12.1f %12.1f %8.3f %8.2f\n", p.name, a->second, b->second, a->second / b->second, p.target);
     }
 
@@ -577,7 +604,7 @@ int main (int argc, char** argv)
                      t->second, 100.0 * t->second / blockNs);
 
     if (auto t = reporter.times.find ("processBlockStreaming"); t != reporter.times.end())
-        std::printf ("Session::processBlock streaming, 16 channels x 64 samples at 96 kHz: %.2f us per block, %.3f %% of the block's real time (target below 2 %%)\n",
+        std::printf ("Session::processBlock streaming, 16 channels x 64 samples at 96 kHz: %.2f us per block, %.3f %% of the block's real time (target 0.25 %%)\n",
                      t->second, 100.0 * t->second * 1000.0 / blockNs);
 
     benchmark::Shutdown();

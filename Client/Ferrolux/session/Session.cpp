@@ -479,8 +479,8 @@ void Session::reset (int type)
 
     {
         // The server hears of the new epoch before any of its audio: the audio thread, which
-        // feeds the encoders, waits for this lock.
-        const juce::ScopedLock sl (audioLock);
+        // feeds the encoders, stays out while this lock is held.
+        const ScopedAudioGate sl (audioLock);
         rebuildStream();
 
         if (connectionState == 2 && ! holdStreamStartForJob())

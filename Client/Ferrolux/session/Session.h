@@ -7,6 +7,7 @@
 #include "session/Chain.h"
 #include "session/Equip.h"
 #include "link/FramedConnection.h"
+#include "stream/AudioGate.h"
 #include "stream/InboundPath.h"
 #include "stream/LocalDelay.h"
 #include "stream/OutboundPath.h"
@@ -383,8 +384,9 @@ private:
     juce::ValueTree configuredRack { "rack" };
     juce::ValueTree liveRack;                      // M: the processor's "rack" child, listened to
 
-    // audio lock: the stream paths hold it per block
-    juce::CriticalSection audioLock;
+    // audio lock: other threads close it to rebuild the stream paths; the audio thread never
+    // waits for it and plays silence while it is closed
+    AudioGate audioLock;
 
     juce::SpinLock linkLock;
     std::array<AudioLinkState, SessionConst::maxAudioLinkIndex> audioLinks {};
@@ -409,7 +411,7 @@ private:
     // watchdog stop before anything they use goes away.
     class AudioWatchdog;
 
-    /** What only the audio thread touches, under the audio lock (or while it is kept out). */
+    /** What only the audio thread touches, inside its block (or while the audio lock keeps it out). */
     struct AudioSide
     {
         int64_t position = 0;           // p: DAW samples processed while granted in this epoch
@@ -420,7 +422,6 @@ private:
         bool ftrt = false;
         double windowStartMs = -1.0;    // faster-than-real-time rate check
         int64_t windowSamples = 0;
-        int samplesSinceWake = 0;
         std::array<StreamMarker, 16> heldLinks {};   // link markers waiting for the link lock
         int numHeldLinks = 0;
     };
@@ -530,8 +531,18 @@ private:
     std::unique_ptr<AudioSourceMgr> sourceMgr;
     std::map<juce::String, std::shared_ptr<AudioStreamSend>> streamSends;   // session lock
     std::vector<std::shared_ptr<AudioStreamSend>> endedSends;               // session lock
-    std::array<AudioStreamSend*, SessionConst::maxChannels + 1> audioCaptures {};   // audio lock
-    int numAudioCaptures = 0;                      // audio lock
+    /** The captures the audio thread feeds. Changed on a copy that is then published, so the
+        audio thread reads a list nobody writes; the old one is reused once no block reads it.
+    */
+    struct CaptureList
+    {
+        std::array<AudioStreamSend*, SessionConst::maxChannels + 1> items {};
+        int count = 0;
+    };
+
+    std::array<CaptureList, 2> captureLists {};    // the audio lock's writer lock
+    std::atomic<int> liveCaptureList { 0 };
+    void editCaptures (const std::function<void (CaptureList&)>& edit);
     bool captureWasPlaying = false;                // A
     int64_t captureEndPosition = 0;                // A: DAW position after the last playing block
     int64_t sourceEndPosition = 0;                 // A: the same on the track sources' timeline

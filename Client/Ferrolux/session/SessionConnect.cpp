@@ -213,7 +213,10 @@ void Session::forgetConnectionFigures()
 {
     // S. What one connection measured says nothing about the next one.
     {
-        const juce::ScopedLock sl (audioLock);   // the audio thread writes it only while granted
+        // The audio thread writes it only while granted: once a block that may have seen the
+        // grant has ended, nothing writes it again.
+        const juce::ScopedLock sl (audioLock.getWriterLock());
+        audioLock.waitForAudio();
         downlinkUnderflow = false;
     }
 
@@ -241,10 +244,12 @@ void Session::forgetConnectionFigures()
 
 void Session::discardAudioEvents()
 {
-    // The audio thread raises events only while granted, and it checks that under the audio
-    // lock: once the lock has been passed with the state at 0, nothing of the lost connection
-    // can arrive later, and what is queued dies with it.
-    const juce::ScopedLock sl (audioLock);
+    // The audio thread raises events only while granted, and it checks that inside its block:
+    // once every block that began before the state went to 0 has ended, nothing of the lost
+    // connection can arrive later, and what is queued dies with it. The writer lock keeps this
+    // in line with the threads that rebuild the stream; the audio thread runs on.
+    const juce::ScopedLock sl (audioLock.getWriterLock());
+    audioLock.waitForAudio();
     AudioEvent event;
 
     while (audioEvents.next (event)) {}

@@ -207,14 +207,14 @@ void Session::startCapture (const std::vector<CaptureEntry>& entries)
         fresh[name] = std::move (capture);
     }
 
+    editCaptures ([&] (CaptureList& list)
     {
-        const juce::ScopedLock al (audioLock);
-        numAudioCaptures = 0;
+        list.count = 0;
 
         for (auto& [name, capture] : fresh)
-            if (numAudioCaptures < (int) audioCaptures.size())
-                audioCaptures[(size_t) numAudioCaptures++] = capture.get();
-    }
+            if (list.count < (int) list.items.size())
+                list.items[(size_t) list.count++] = capture.get();
+    });
 
     std::map<juce::String, std::shared_ptr<AudioStreamSend>> replaced;
 
@@ -226,6 +226,20 @@ void Session::startCapture (const std::vector<CaptureEntry>& entries)
     jobActive = jobActive.load() || ! streamSends.empty();
     replaced.clear();   // after the lock: each stops its thread
     post ([this] { updateJobState(); });
+}
+
+void Session::editCaptures (const std::function<void (CaptureList&)>& edit)
+{
+    // The audio thread reads the live list without a lock: the edit goes to the other one,
+    // which is then made live. Once no block reads the old list, it is free for the next
+    // edit and the captures taken off it may go.
+    const juce::ScopedLock sl (audioLock.getWriterLock());
+    const auto live = liveCaptureList.load (std::memory_order_relaxed);
+    auto& next = captureLists[(size_t) (1 - live)];
+    next = captureLists[(size_t) live];
+    edit (next);
+    liveCaptureList.store (1 - live, std::memory_order_release);
+    audioLock.waitForAudio();
 }
 
 void Session::releaseEndedSends()
@@ -256,16 +270,15 @@ void Session::captureFinished (const juce::String& sourceName)
 {
     std::shared_ptr<AudioStreamSend> done;
 
+    editCaptures ([&] (CaptureList& list)
     {
-        const juce::ScopedLock al (audioLock);
-
-        for (int i = 0; i < numAudioCaptures; ++i)
-            if (audioCaptures[(size_t) i]->sourceName == sourceName)
+        for (int i = 0; i < list.count; ++i)
+            if (list.items[(size_t) i]->sourceName == sourceName)
             {
-                audioCaptures[(size_t) i] = audioCaptures[(size_t) --numAudioCaptures];
+                list.items[(size_t) i] = list.items[(size_t) --list.count];
                 break;
             }
-    }
+    });
 
     {
         const juce::ScopedLock sl (sessionLock);
@@ -295,10 +308,7 @@ void Session::captureFinished (const juce::String& sourceName)
 
 void Session::clearCaptures()
 {
-    {
-        const juce::ScopedLock al (audioLock);
-        numAudioCaptures = 0;
-    }
+    editCaptures ([] (CaptureList& list) { list.count = 0; });
 
     std::map<juce::String, std::shared_ptr<AudioStreamSend>> gone;
 
@@ -323,15 +333,17 @@ void Session::feedCaptures (const juce::AudioBuffer<float>& buffer, int numInput
     const auto position = play.timeInSamples;
     const auto sourcePosition = sourcePlay.timeInSamples;
 
-    // A, under the audio lock: the transport edges start and stop every capture; the "DAW"
+    // A, with the published capture list: the transport edges start and stop every capture; the "DAW"
     // capture takes the input channels of every block in between.
     const bool started = nowPlaying && ! captureWasPlaying;
     const bool stopped = ! nowPlaying && captureWasPlaying;
     captureWasPlaying = nowPlaying;
 
-    for (int i = 0; i < numAudioCaptures; ++i)
+    const auto& captures = captureLists[(size_t) liveCaptureList.load (std::memory_order_acquire)];
+
+    for (int i = 0; i < captures.count; ++i)
     {
-        auto* capture = audioCaptures[(size_t) i];
+        auto* capture = captures.items[(size_t) i];
 
         if (started && capture->startPosition.load() < 0)
             capture->startPosition = std::max<int64_t> (0, capture->isDaw() ? position : sourcePosition);

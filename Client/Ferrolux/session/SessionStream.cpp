@@ -19,7 +19,6 @@ namespace
     constexpr double enterFtrtRatio = 1.5;
     constexpr double leaveFtrtRatio = 1.1;
     constexpr double watchdogGuardMs = 1000.0;    // after a reset, outside Logic
-    constexpr int wakeEverySamples = 512;
 }
 
 /** Runs every three block durations and notices when the host has stopped calling. */
@@ -87,7 +86,7 @@ void Session::configureStreamPaths()
 
 void Session::newEpoch()
 {
-    const juce::ScopedLock sl (audioLock);
+    const ScopedAudioGate sl (audioLock);
     ++streamEpoch;
     outbound.restart();
     inbound.restart();
@@ -105,7 +104,7 @@ void Session::newEpoch()
 void Session::rebuildStream()
 {
     {
-        const juce::ScopedLock sl (audioLock);
+        const ScopedAudioGate sl (audioLock);
         configureStreamPaths();
         newEpoch();
         localDelay.clear(); // nothing from before this reset may come out after a disconnect
@@ -120,7 +119,7 @@ void Session::rebuildStream()
 
 void Session::changeCodec()
 {
-    const juce::ScopedLock sl (audioLock);   // as in reset(): SET_CODEC goes before the epoch's audio
+    const ScopedAudioGate sl (audioLock);   // as in reset(): SET_CODEC goes before the epoch's audio
     configureStreamPaths();
     newEpoch();
 
@@ -130,7 +129,7 @@ void Session::changeCodec()
 
 void Session::reflow (uint32_t epoch)
 {
-    const juce::ScopedLock sl (audioLock);
+    const ScopedAudioGate sl (audioLock);
 
     if (epoch != streamEpoch.load())
         return;   // the epoch that ran short has already been replaced
@@ -148,7 +147,7 @@ void Session::reflow (uint32_t epoch)
 void Session::configureLocalDelay()
 {
     const auto channels = juce::jlimit (2, SessionConst::maxChannels, juce::jmax (numDawInputs.load(), numDawOutputs.load()));
-    const juce::ScopedLock sl (audioLock);
+    const ScopedAudioGate sl (audioLock);
     localDelay.prepare (channels, getLatencySamples());
 }
 
@@ -193,8 +192,9 @@ bool Session::queueMarker (StreamMarker marker)
 
         marker.target = &unit->meterValues;
 
-        // The unit stays alive while a marker may point at it: a new epoch clears both.
-        const juce::ScopedLock sl (audioLock);
+        // The unit stays alive while a marker may point at it: a new epoch clears both. The
+        // audio thread has no part in this and runs on.
+        const juce::ScopedLock sl (audioLock.getWriterLock());
         markerUnits[marker.equipId] = unit;
         return inbound.addMarker (marker);
     }
@@ -220,8 +220,9 @@ void Session::handleAudioEvent (const AudioEvent& event)
         {
             // A GO belongs to the epoch that raised it: sent in a later one, the server would
             // start returning audio before this side streams, and all of it would sit early.
-            // Every new epoch takes the audio lock (a reset sends its SET_CODEC under it).
-            const juce::ScopedLock sl (audioLock);
+            // Every new epoch is made under the gate's writer lock (a reset sends its SET_CODEC
+            // under it); taking that lock alone leaves the audio thread running.
+            const juce::ScopedLock sl (audioLock.getWriterLock());
 
             if (event.epoch == streamEpoch.load())
                 sendAudioCmd (4);
@@ -269,10 +270,10 @@ void Session::handleAudioEvent (const AudioEvent& event)
 
 int Session::getInboundFillsMs (std::array<double, SessionConst::maxChannels>& fills)
 {
-    // A reset on another thread replaces the receive channels under the audio lock, so they
-    // are read under it too.
+    // A reset on another thread replaces the receive channels under the audio lock's writer
+    // lock, so they are read under it too; the audio thread is not held up.
     const auto rate = juce::jmax (1.0, dawSampleRate.load());
-    const juce::ScopedLock sl (audioLock);
+    const juce::ScopedLock sl (audioLock.getWriterLock());
     const auto readPos = streamReadPosition.load();
     const auto count = juce::jlimit (0, SessionConst::maxChannels, inbound.getNumChannels());
 
@@ -346,7 +347,8 @@ void Session::processBlock (juce::AudioBuffer<float>& buffer, const PlayState& p
     playing = play.hasPosition && play.isPlaying;
     const bool nowPlaying = isPlayingNow();
 
-    const juce::ScopedLock sl (audioLock);
+    // Never waits: while another thread rebuilds the stream paths, this block plays silence.
+    const AudioGate::Block block (audioLock);
     auto& a = audioSide;
     const bool granted = connectionState.load() == 2;
 
@@ -388,6 +390,13 @@ void Session::processBlock (juce::AudioBuffer<float>& buffer, const PlayState& p
 
     const auto ins = juce::jmin (numDawInputs.load(), buffer.getNumChannels());
     const auto outs = juce::jmin (numDawOutputs.load(), buffer.getNumChannels());
+
+    if (! block.isOpen())
+    {
+        for (int ch = 0; ch < outs; ++ch)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
+        return;
+    }
 
     if (! granted)
     {
@@ -497,14 +506,8 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
             audioEvents.post (AudioEvent::Type::outboundRingFull, serverChannel);
     }
 
-    // Waking "CTS" costs a system call; once per 512 samples is enough for whole FLAC frames
-    // and Opus frames (it also wakes by itself every 5 ms).
-    a.samplesSinceWake += n;
-    if (a.samplesSinceWake >= wakeEverySamples)
-    {
-        a.samplesSinceWake = 0;
-        outbound.notify();
-    }
+    // "CTS" is not woken from here (that would be a system call): it looks at the rings on
+    // its own short period.
 
     const auto state = streamState.load();
     const auto latency = getLatencySamples();

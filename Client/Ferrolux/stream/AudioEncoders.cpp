@@ -109,8 +109,9 @@ void FlacChannelEncoder::encode (const float* samples, int n, const PacketHandle
     if ((int) integers.size() < n)
         integers.resize ((size_t) n);
 
-    for (int i = 0; i < n; ++i)
-        integers[(size_t) i] = quantiseSample (samples[i], depth);
+    // Through a local pointer: a store through int32_t* could alias the members, which would
+    // make the compiler reload them for every sample.
+    SampleQuantiser (depth).run (samples, integers.data(), n);
 
     const FLAC__int32* channels[] = { integers.data() };
     if (! FLAC__stream_encoder_process (encoder, channels, (uint32_t) n))

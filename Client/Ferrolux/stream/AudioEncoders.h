@@ -33,13 +33,35 @@ public:
     static std::unique_ptr<ChannelEncoder> create (const StreamFormat& format);
 };
 
+/** Turns samples (nominally -1..1) into the integers FLAC carries at one depth. The scale and
+    the limits are worked out once, not for every sample.
+*/
+struct SampleQuantiser
+{
+    explicit SampleQuantiser (int depth) noexcept
+        : scale ((double) (1 << (depth - 1))), top (1.0 - 1.0 / scale) {}
+
+    int32_t operator() (float x) const noexcept
+    {
+        double v = x == x ? (double) x : 0.0; // NaN becomes silence
+        v = v < -1.0 ? -1.0 : (v > top ? top : v);
+        return (int32_t) std::lrint (v * scale);
+    }
+
+    /** Quantises n samples into dest. */
+    void run (const float* src, int32_t* dest, int n) const noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            dest[i] = (*this) (src[i]);
+    }
+
+    double scale, top;
+};
+
 /** The integer value that FLAC carries for one sample at the given depth. */
 inline int32_t quantiseSample (float x, int depth) noexcept
 {
-    const double scale = (double) (1 << (depth - 1));
-    double v = x == x ? (double) x : 0.0; // NaN becomes silence
-    v = v < -1.0 ? -1.0 : (v > 1.0 - 1.0 / scale ? 1.0 - 1.0 / scale : v);
-    return (int32_t) std::lrint (v * scale);
+    return SampleQuantiser (depth) (x);
 }
 
 //==============================================================================

@@ -121,7 +121,7 @@ void OutboundPath::run()
 {
     while (! threadShouldExit())
     {
-        wake.wait (5);
+        wake.wait (pollPeriodMs);
 
         try
         {

@@ -13,8 +13,8 @@
 #include <vector>
 
 /** The outbound audio path: the audio thread pushes each routed channel into its own
-    ring, and the "CTS" thread converts the samples to the transmit rate, encodes them and
-    hands every packet to the sink, which wraps it as an AUDIO message.
+    ring, and the "CTS" thread, on its own period, converts the samples to the transmit rate,
+    encodes them and hands every packet to the sink, which wraps it as an AUDIO message.
 
     Slots are the routed server channels in the order configure() was given them.
 */
@@ -60,8 +60,13 @@ public:
     /** Audio thread. Queues n zeros for a slot; false as push(). */
     bool pushSilence (int slot, int n) noexcept;
 
-    /** Audio thread. Wakes the "CTS" thread after a block has been pushed. */
+    /** Any thread but the audio thread (it is a system call). Wakes the "CTS" thread at once;
+        without it, "CTS" looks at the rings every pollPeriodMs.
+    */
     void notify() noexcept { wake.signal(); }
+
+    /** How often "CTS" converts and encodes what the audio thread has pushed. */
+    static constexpr int pollPeriodMs = 4;
 
     /** Any thread but the audio thread. Converts and encodes everything queued so far, on
         the calling thread (what "CTS" does on each wake); returns the number of packets sent.

@@ -59,6 +59,8 @@ public:
     {
         writePos.store (0, std::memory_order_relaxed);
         readPos.store (0, std::memory_order_relaxed);
+        readSeen = 0;
+        writeSeen = 0;
     }
 
     int getCapacity() const noexcept { return storage != nullptr ? (int) (mask + 1) : 0; }
@@ -87,10 +89,11 @@ public:
         if (n <= 0)
             return true;
 
-        if (n > getFreeSpace())
+        const auto w = writePos.load (std::memory_order_relaxed);
+
+        if (! hasRoom (w, n))
             return false;
 
-        const auto w = writePos.load (std::memory_order_relaxed);
         copyIn (w, data, (size_t) n);
         writePos.store (w + (uint64_t) n, std::memory_order_release);
         return true;
@@ -105,10 +108,11 @@ public:
         if (n <= 0)
             return true;
 
-        if (n > getFreeSpace())
+        const auto w = writePos.load (std::memory_order_relaxed);
+
+        if (! hasRoom (w, n))
             return false;
 
-        const auto w = writePos.load (std::memory_order_relaxed);
         for (int i = 0; i < n; ++i)
             storage[(w + (uint64_t) i) & mask] = value;
 
@@ -157,8 +161,14 @@ public:
         if (n <= 0)
             return 0;
 
-        const auto w = writePos.load (std::memory_order_acquire);
         auto r = readPos.load (std::memory_order_relaxed);
+
+        // The write position last seen serves while it covers the whole request: it was read
+        // with acquire, so everything below it is visible, and a newer one would give the same
+        // result. Only a request beyond it looks at the producer's position again.
+        auto w = writeSeen;
+        if ((int64_t) w < position + n || w < r)
+            w = writeSeen = writePos.load (std::memory_order_acquire);
 
         if (position > (int64_t) r)
             r = std::min<uint64_t> ((uint64_t) position, w);
@@ -176,6 +186,21 @@ public:
     }
 
 private:
+    /** Producer. Whether n elements fit after write position w. The consumer's position is
+        read again only when the one last seen leaves too little room: it only ever grows, so
+        an old one never overstates the room.
+    */
+    bool hasRoom (uint64_t w, int n) noexcept
+    {
+        const auto capacity = (uint64_t) getCapacity();
+
+        if (w - readSeen <= capacity && capacity - (w - readSeen) >= (uint64_t) n)
+            return true;
+
+        readSeen = readPos.load (std::memory_order_acquire);
+        return capacity - (w - readSeen) >= (uint64_t) n;
+    }
+
     static size_t roundedCapacity (int minCapacity) noexcept
     {
         size_t cap = 1;
@@ -204,7 +229,9 @@ private:
     std::unique_ptr<T[]> storage;
     uint64_t mask = 0;
     alignas (64) std::atomic<uint64_t> writePos { 0 };
+    uint64_t readSeen = 0;    // producer: the consumer's position when last read
     alignas (64) std::atomic<uint64_t> readPos { 0 };
+    uint64_t writeSeen = 0;   // consumer (readAt): the producer's position when last read
 };
 
 //==============================================================================

@@ -150,7 +150,7 @@ public:
     void setJobActive (bool on)        { session.jobOverride = on; }
     bool isCodecConfirmed() const      { return session.codecConfirmed.load(); }
     Sender& getSender()                { return *session.sender; }
-    juce::CriticalSection& getAudioLock() { return session.audioLock; }
+    AudioGate& getAudioLock() { return session.audioLock; }
     /** True while a connect job waits for the loss of the previous link to be handled. */
     bool isConnectWaitingForLoss()
     {

@@ -29,13 +29,15 @@ public:
     static void setClock (Session& s, double ms) { s.clockOverrideMs = ms; }
     static void checkWatchdog (Session& s, double ms) { s.checkAudioWatchdog (ms); }
     static void setConnectionState (Session& s, int state) { s.connectionState = state; }
-    /** Under the audio lock, which every reset holds while it rebuilds the receive rings. */
+    /** Under the audio lock's writer lock, which every reset holds while it rebuilds the receive rings. */
     static int64_t writePosition (Session& s, int ch)
     {
-        const juce::ScopedLock sl (s.audioLock);
+        const juce::ScopedLock sl (s.audioLock.getWriterLock());
         return s.inbound.getWritePosition (ch);
     }
     static int64_t streamPosition (Session& s) { return s.streamReadPosition.load() + s.getLatencySamples(); }
+    /** What resets close to keep the audio thread out of the stream paths. */
+    static AudioGate& audioLock (Session& s) { return s.audioLock; }
     static int senderQueueSize (Session& s) { return s.sender->size(); }
     /** Samples waiting in the outbound rings for "CTS" to encode. */
     static int queuedOutbound (Session& s)

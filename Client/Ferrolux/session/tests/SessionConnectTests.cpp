@@ -600,7 +600,7 @@ TEST_F (ConnectTest, AReconnectDuringTheLossHandlingGetsAWorkingLink)
     access->runOnSessionThread ([] {});
 
     {
-        const juce::ScopedLock holdAudio (access->getAudioLock());
+        const ScopedAudioGate holdAudio (access->getAudioLock());
         server.closeClient();
         ASSERT_TRUE (waitWithoutTicks ([&] { return session().getConnectionState() == 0; }));
 

@@ -1,7 +1,10 @@
+#include "stream/AudioGate.h"
 #include "stream/InboundPath.h"
 #include "stream/SpscRing.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 TEST (SpscRing, pushIsAllOrNothingAndWrapsAround)
@@ -137,4 +140,75 @@ TEST (MarkerQueue, appliesOnlyMarkersBeforeTheBlockEndInOrder)
     EXPECT_EQ (applied, (std::vector<int64_t> { 10, 10, 63 }));
     EXPECT_EQ (queue.applyBefore (128, record), 1);
     EXPECT_EQ (queue.size(), 1);
+}
+
+//==============================================================================
+namespace
+{
+    /** Waits (bounded) for a flag another thread sets. */
+    bool waitFor (const std::atomic<bool>& flag)
+    {
+        for (int i = 0; i < 5000 && ! flag; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return flag;
+    }
+}
+
+TEST (AudioGate, closingWaitsForTheRunningBlockAndTurnsLaterOnesAway)
+{
+    AudioGate gate;
+    ASSERT_TRUE (gate.beginBlock());   // the audio thread is inside a block
+
+    std::atomic<bool> closed { false }, release { false };
+    std::thread closer ([&]
+    {
+        const ScopedAudioGate hold (gate);
+        closed = true;
+        while (! release)
+            std::this_thread::yield();
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_FALSE (closed) << "closed while a block was still running";
+
+    gate.endBlock();
+    ASSERT_TRUE (waitFor (closed));
+
+    EXPECT_FALSE (gate.beginBlock()) << "a block ran while the gate was closed";
+    gate.endBlock();
+
+    release = true;
+    closer.join();
+    EXPECT_TRUE (gate.beginBlock());
+    gate.endBlock();
+
+    // Nested closing (a reset that calls another) opens only with the outermost exit.
+    gate.enter();
+    gate.enter();
+    gate.exit();
+    EXPECT_FALSE (gate.beginBlock());
+    gate.endBlock();
+    gate.exit();
+    EXPECT_TRUE (gate.beginBlock());
+    gate.endBlock();
+}
+
+TEST (AudioGate, waitingForAudioLetsTheRunningBlockEndWithoutClosing)
+{
+    AudioGate gate;
+    gate.waitForAudio();   // no block: returns at once
+
+    ASSERT_TRUE (gate.beginBlock());
+    std::atomic<bool> waited { false };
+    std::thread waiter ([&] { gate.waitForAudio(); waited = true; });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_FALSE (waited) << "returned while the block was still running";
+
+    gate.endBlock();
+    EXPECT_TRUE (waitFor (waited));
+    waiter.join();
+
+    EXPECT_TRUE (gate.beginBlock()) << "the gate was left closed";
+    gate.endBlock();
 }

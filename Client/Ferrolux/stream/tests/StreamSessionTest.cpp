@@ -624,6 +624,40 @@ TEST (StreamSession, resetsWhileTheTickAndTheAudioThreadRunAreSafe)
     EXPECT_EQ (incomplete, 0);
 }
 
+TEST (StreamSession, aBlockDuringAResetPlaysSilenceInsteadOfWaiting)
+{
+    StreamFixture f (48000, 64, 2, 2);
+    f.autoTick = false;
+    f.grant();
+
+    const auto input = std::vector<std::vector<float>> (2, std::vector<float> (64, 0.5f));
+    f.runBlock (&input, 0);
+    const auto position = Access::streamPosition (f.session());
+    std::atomic<bool> returned { false };
+    std::thread audio;
+
+    {
+        // What a reset on another thread holds while it rebuilds the stream paths.
+        const ScopedAudioGate reset (Access::audioLock (f.session()));
+        audio = std::thread ([&] { f.runBlock (&input, 64); returned = true; });
+
+        for (int i = 0; i < 2000 && ! returned; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_TRUE (returned) << "the audio thread waited for the reset";
+    }
+
+    audio.join();
+
+    // The block left the stream alone and played silence, not its input.
+    EXPECT_EQ (Access::streamPosition (f.session()), position);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (f.buffer.getMagnitude (ch, 0, 64), 0.0f) << ch;
+
+    f.runBlock (&input, 128);
+    EXPECT_EQ (Access::streamPosition (f.session()), position + 64);
+}
+
 TEST (StreamSession, theWatchdogPausesAndTheNextBlockResumes)
 {
     struct Case { const char* host; bool confirm; double sinceResetMs; bool pauses; };
