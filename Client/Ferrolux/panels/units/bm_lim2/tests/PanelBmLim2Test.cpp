@@ -384,12 +384,15 @@ TEST (BmLim2Pages, aListOneEntryShortThrowsOutOfRangeAndLeavesNoListener)
         SCOPED_TRACE (page);
         const AudioParameter::ParamList whole (f.params.begin(), f.params.begin() + (long) length);
         const AudioParameter::ParamList shortList (whole.begin(), whole.end() - 1);
+        // The name as a plain variable: a lambda may not capture a structured binding before C++20
+        // compilers that implement it (clang 14 does not).
+        const juce::String pageName (page);
         auto make = [&] (const AudioParameter::ParamList& list) -> std::unique_ptr<juce::Component>
         {
-            if (juce::String (page) == "LIMITER")
+            if (pageName == "LIMITER")
                 return std::make_unique<LimiterTab> (f.fixture.session(), list, ms, &a, &b);
 
-            if (juce::String (page) == "COLOR")
+            if (pageName == "COLOR")
                 return std::make_unique<ColorTab> (f.fixture.session(), list, ms);
 
             return std::make_unique<ClipperTab> (f.fixture.session(), list);
