@@ -102,11 +102,13 @@ namespace
             panel->setSize (std::max (1, panel->getImageWidth()), std::max (1, panel->getImageHeight()));
             ASSERT_TRUE (drains()) << what << ": the message loop stays busy after opening " << key;
 
+            // A copy for the lambda: clang 14 (the sanitiser builds) cannot capture a structured binding.
+            const auto unitKey = key;
             forEachDescendant (*panel, [&] (juce::Component& c)
             {
                 if (auto* slider = dynamic_cast<juce::Slider*> (&c))
                 {
-                    EXPECT_TRUE (std::isfinite (slider->getValue())) << what << ": " << key << " " << c.getName();
+                    EXPECT_TRUE (std::isfinite (slider->getValue())) << what << ": " << unitKey << " " << c.getName();
                 }
             });
 
