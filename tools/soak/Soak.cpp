@@ -622,7 +622,7 @@ namespace
         rig.server.closeClient();
 
         if (r.failure.isEmpty())
-            r.failure = expectLossShown (rig, SessionText::notConnected);
+            r.failure = expectLossShown (rig, SessionText::linkLost);
 
         if (r.failure.isEmpty() && transfer)
         {

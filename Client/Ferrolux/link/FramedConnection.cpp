@@ -97,20 +97,33 @@ FrameDecoder::Result FrameDecoder::feed (const void* data, size_t numBytes,
 //==============================================================================
 namespace
 {
-    /** The reactor every link's socket is registered with. A link only makes blocking calls on its
-        socket, so nothing ever runs it: one for the process spares each link an epoll instance and
-        its wake-up descriptors, which made a link cost far more to create than to use. Never
-        destroyed, as a link may still close its socket during static destruction. */
-    asio::io_context& linkSocketContext()
+    /** The reactor the sockets of all living links are registered with. A link only makes
+        blocking calls on its socket, so nothing ever runs it: one for all links spares each link
+        an epoll instance and its wake-up descriptors, which made a link cost far more to create
+        than to use. Each link holds it, so it goes (with its descriptors) with the last link,
+        and a host that unloads the plug-in is left nothing open. */
+    std::shared_ptr<asio::io_context> linkSocketContext()
     {
-        static auto* context = new asio::io_context();
-        return *context;
+        static std::mutex lock;
+        static std::weak_ptr<asio::io_context> shared;
+
+        const std::lock_guard<std::mutex> sl (lock);
+        auto context = shared.lock();
+
+        if (context == nullptr)
+        {
+            context = std::make_shared<asio::io_context>();
+            shared = context;
+        }
+
+        return context;
     }
 }
 
 struct FramedConnection::Impl
 {
-    tcp::socket socket { linkSocketContext() };
+    std::shared_ptr<asio::io_context> context { linkSocketContext() };   // outlives the socket
+    tcp::socket socket { *context };
     std::thread reader;
     std::thread::id readerId;
     std::mutex writeMutex;

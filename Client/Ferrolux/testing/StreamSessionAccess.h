@@ -38,6 +38,7 @@ public:
     static int64_t streamPosition (Session& s) { return s.streamReadPosition.load() + s.getLatencySamples(); }
     /** What resets close to keep the audio thread out of the stream paths. */
     static AudioGate& audioLock (Session& s) { return s.audioLock; }
+    static bool reflowRaised (Session& s) { return s.audioSide.reflowPending; }
     static int senderQueueSize (Session& s) { return s.sender->size(); }
     /** Samples waiting in the outbound rings for "CTS" to encode. */
     static int queuedOutbound (Session& s)

@@ -547,11 +547,12 @@ TEST (StreamSession, streamingStatesAndTheMessagesTheySend)
                     f.session().setFormat (10);
                     break;
                 case starve:
-                    // Nothing comes back: once the read position passes 0, a block falls short.
+                    // Nothing comes back: once the read position passes 0, a block falls short
+                    // and raises a re-flow (no underflow is shown: no audio had come in whole).
                     f.echo->dropAudio = true;
-                    for (int i = 0; i < 10000 && ! f.session().downlinkUnderflow.load(); ++i)
+                    for (int i = 0; i < 10000 && ! Access::reflowRaised (f.session()); ++i)
                         f.runBlock (&silence, 0);
-                    EXPECT_TRUE (f.session().downlinkUnderflow.load());
+                    EXPECT_TRUE (Access::reflowRaised (f.session()));
                     break;
             }
         }
