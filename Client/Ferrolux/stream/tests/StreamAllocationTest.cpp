@@ -139,9 +139,10 @@ TEST (StreamAllocation, aHostResetOffTheMessageThreadIsLeftToTheMessageThread)
                                                      { Caller::otherWorker, "another worker thread" },
                                                      { Caller::beforeTheFirstBlock, "before the first block" } };
 
-    for (const auto& [caller, name] : cases)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (name);
+        const auto caller = c.first;   // a plain copy: lambdas below capture it
+        SCOPED_TRACE (c.second);
         juce::TemporaryFile folder;
         folder.getFile().createDirectory();
         auto processor = std::make_unique<MainProcessor> (sessiontest::optionsIn (folder.getFile()));
