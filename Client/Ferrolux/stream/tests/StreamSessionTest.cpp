@@ -631,7 +631,7 @@ TEST (StreamSession, aBlockDuringAResetPlaysSilenceInsteadOfWaiting)
     f.autoTick = false;
     f.grant();
 
-    const auto input = std::vector<std::vector<float>> (2, std::vector<float> (64, 0.5f));
+    const auto input = std::vector<std::vector<float>> (2, std::vector<float> (3 * 64, 0.5f));   // three blocks
     f.runBlock (&input, 0);
     const auto position = Access::streamPosition (f.session());
     std::atomic<bool> returned { false };
