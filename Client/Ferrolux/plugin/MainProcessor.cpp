@@ -3,6 +3,9 @@
 #include "catalogue/CatalogueParameters.h"
 #include "infra/SafeNames.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
     constexpr auto stateRoot = "Ferrolux";
@@ -49,12 +52,19 @@ namespace
 
     /** Puts every number the restore reads into the stored tree as a number, so no one
         parses its text again: each parameter's value held to its range (a non-finite one
-        becomes the parameter's default) and the routing's indices. */
-    void readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree)
+        becomes the parameter's default) and the routing's indices. A parameter the state
+        leaves out, or holds without a value, gets its default written in: the tree gives it
+        that value but writes it into its entry only when the value moved, so a state written
+        back would otherwise hold or lack the value depending on the state before. */
+    void readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree,
+                           const juce::Array<juce::AudioProcessorParameter*>& parameters)
     {
+        auto defaultOf = [] (const juce::RangedAudioParameter& p) { return (double) p.convertFrom0to1 (p.getDefaultValue()); };
+        std::vector<bool> held ((size_t) parameters.size());
+
         for (auto child : stored)
         {
-            if (! child.hasType ("PARAM") || ! child.hasProperty ("value"))
+            if (! child.hasType ("PARAM"))
                 continue;
 
             auto* parameter = tree.getParameter (child.getProperty ("id").toString());
@@ -62,11 +72,27 @@ namespace
             if (parameter == nullptr)
                 continue;
 
+            if (juce::isPositiveAndBelow (parameter->getParameterIndex(), parameters.size()))
+                held[(size_t) parameter->getParameterIndex()] = true;
+
             const auto& range = parameter->getNormalisableRange();
-            const auto v = storedNumber (child.getProperty ("value"));
+            const auto v = child.hasProperty ("value") ? storedNumber (child.getProperty ("value")) : NAN;
             const auto value = std::isfinite (v) ? juce::jlimit ((double) range.start, (double) range.end, v)
-                                                 : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+                                                 : defaultOf (*parameter);
             child.setProperty ("value", value, nullptr);
+        }
+
+        for (auto* p : parameters)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+            if (parameter == nullptr || held[(size_t) p->getParameterIndex()])
+                continue;
+
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", parameter->getParameterID(), nullptr);
+            child.setProperty ("value", defaultOf (*parameter), nullptr);
+            stored.appendChild (child, nullptr);
         }
 
         for (auto route : stored.getChildWithName ("settings").getChildWithName ("qlRouting"))
@@ -232,7 +258,7 @@ void MainProcessor::restoreState (juce::ValueTree stored)
         || storedInt (storedSettings.getProperty ("version")) <= SessionConst::oldestAcceptedStateVersion)
         return;
 
-    readStateNumbers (stored, apvts);
+    readStateNumbers (stored, apvts, getParameters());
 
     // The live rack object stays: its listeners (the session, the equipment tab) remain attached.
     auto liveRack = apvts.state.getChildWithName ("rack");

@@ -1,6 +1,6 @@
 // The numbers of a plug-in state a host hands back: every one is read without JUCE's number
-// parser (whose exponent arithmetic overflows on a long exponent), and none that is not
-// finite becomes a parameter's value.
+// parser (whose exponent arithmetic overflows on a long exponent), none that is not finite
+// becomes a parameter's value, and one the state leaves out is the parameter's default.
 
 #include "testing/SessionFixture.h"
 
@@ -89,5 +89,68 @@ TEST (PluginStateNumbers, storedValuesReadAsTheirNumbersMeanHeldToTheRange)
 
         const auto expected = std::isnan (c.expected) ? threshold.convertFrom0to1 (threshold.getDefaultValue()) : c.expected;
         EXPECT_FLOAT_EQ (threshold.convertFrom0to1 (threshold.getValue()), expected);
+    }
+}
+
+TEST (PluginStateNumbers, aStateRestoresToTheSameValuesAndWritesBackTheSameWhateverCameBefore)
+{
+    // A state without any parameter of the catalogue, and the processor's own state with one
+    // parameter's entry stripped of its value.
+    juce::MemoryBlock shortState;
+    ASSERT_TRUE (juce::File (FERROLUX_STATE_CORPUS).getChildFile ("small_state").loadFileAsData (shortState));
+
+    juce::MemoryBlock valueless;
+    {
+        SessionFixture f;
+        f.processor->getStateInformation (valueless);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (valueless.getData(), (int) valueless.getSize());
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == "EL_DIST_1:_Output")
+                param->removeAttribute ("value");
+
+        juce::AudioProcessor::copyXmlToBinary (*xml, valueless);
+    }
+
+    /** Every parameter's entry in the state written back, minus the time it stamps. */
+    auto writtenBack = [] (SessionFixture& f)
+    {
+        juce::MemoryBlock block;
+        f.processor->getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        juce::StringArray entries;
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            entries.add (param->getStringAttribute ("id") + "=" + param->getStringAttribute ("value", "(none)"));
+
+        entries.sort (false);
+        return entries;
+    };
+
+    for (const auto* state : { &shortState, &valueless })
+    {
+        // The same state into a fresh processor and into one whose parameters were moved.
+        SessionFixture fresh, moved;
+        parameter (moved, "SSL_BP:_Threshhold_L").setValueNotifyingHost (0.8f);
+        parameter (moved, "EL_DIST_1:_Output").setValueNotifyingHost (0.9f);
+
+        for (auto* f : { &fresh, &moved })
+            f->processor->setStateInformation (state->getData(), (int) state->getSize());
+
+        for (const auto* id : { "SSL_BP:_Threshhold_L", "EL_DIST_1:_Output" })
+        {
+            auto& p = parameter (moved, id);
+            EXPECT_EQ (p.getValue(), p.getDefaultValue()) << id;
+        }
+
+        const auto written = writtenBack (moved), writtenFresh = writtenBack (fresh);
+        ASSERT_EQ (written.size(), writtenFresh.size());
+        EXPECT_GE (written.size(), moved.processor->getParameters().size());
+
+        for (int i = 0; i < written.size(); ++i)
+        {
+            EXPECT_EQ (written[i], writtenFresh[i]);
+            EXPECT_FALSE (written[i].endsWith ("(none)")) << written[i];
+        }
     }
 }
