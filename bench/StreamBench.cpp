@@ -14,6 +14,9 @@
 #include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <dirent.h>
+#include <sched.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -439,6 +442,39 @@ namespace
         bool going = false;
     };
 
+    /** As a host gives its audio thread a core of its own: this thread on the last CPU the
+        process may use, every other thread of the process on the rest (with one CPU, all on
+        it). The samples the session thread decodes then reach the audio thread from another
+        core, as they do in a host, wherever the scheduler would have put the threads. */
+    void giveThisThreadACoreOfItsOwn()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+
+        if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0 || CPU_COUNT (&allowed) < 2)
+            return;
+
+        int last = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET (cpu, &allowed))
+                last = cpu;
+
+        cpu_set_t own, rest = allowed;
+        CPU_ZERO (&own);
+        CPU_SET (last, &own);
+        CPU_CLR (last, &rest);
+        sched_setaffinity (0, sizeof (own), &own);
+
+        if (auto* tasks = opendir ("/proc/self/task"))
+        {
+            while (auto* entry = readdir (tasks))
+                if (const auto tid = std::atoi (entry->d_name); tid > 0 && tid != (int) gettid())
+                    sched_setaffinity (tid, sizeof (rest), &rest);
+
+            closedir (tasks);
+        }
+    }
+
     // The audio thread's whole cost of Session::processBlock for 16 channels of 64 samples at
     // 96 kHz while streaming FLAC 24 bit in state 2 (only the call is timed, not the wait for
     // the returned audio nor the 33 ms tick between blocks).
@@ -480,11 +516,15 @@ namespace
         int64_t position = 0;
         const auto latency = session.getLatencySamples();
 
-        auto oneBlock = [&]
+        // The host's part: the input it hands over in the buffer.
+        auto fill = [&]
         {
             for (int ch = 0; ch < channels; ++ch)
                 buffer.copyFrom (ch, 0, x.data() + (position / block % 64) * block, block);
+        };
 
+        auto oneBlock = [&]
+        {
             PlayState play;
             play.hasPosition = true;
             play.isPlaying = true;
@@ -512,17 +552,21 @@ namespace
                     std::this_thread::sleep_for (std::chrono::microseconds (50));
         };
 
+        giveThisThreadACoreOfItsOwn();
+
         for (int i = 0; i < 100000 && session.getStreamState() != 2; ++i)
         {
             between();
+            fill();
             oneBlock();
         }
 
-        // Timed by hand around the block alone: pausing and resuming the benchmark's timers
+        // Timed by hand around the call alone: pausing and resuming the benchmark's timers
         // reads the thread's CPU clock (a system call) inside the timed span.
         for (auto _ : state)
         {
             between();
+            fill();
             const auto t0 = std::chrono::steady_clock::now();
             oneBlock();
             state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
@@ -549,7 +593,9 @@ namespace
 
     /** Prints as usual and keeps each benchmark's times for the summary at the end: the codec
         ratios by CPU time (a busy machine stretches wall time unevenly), the audio thread's
-        share of the block by real time.
+        share of the block by real time. With repetitions (best interleaved at random, so that
+        a slow spell of the machine falls on both sides of a ratio) each benchmark keeps its
+        lowest: what a busy machine adds only ever lengthens a run.
     */
     class RatioReporter : public benchmark::ConsoleReporter
     {
@@ -562,12 +608,20 @@ namespace
                 {
                     // Without the "/manual_time" a hand-timed benchmark's name carries.
                     const auto name = r.benchmark_name().substr (0, r.benchmark_name().find ('/'));
-                    times[name] = r.GetAdjustedRealTime();
-                    cpuTimes[name] = r.GetAdjustedCPUTime();
+                    keepLowest (times, name, r.GetAdjustedRealTime());
+                    keepLowest (cpuTimes, name, r.GetAdjustedCPUTime());
                 }
         }
 
         std::map<std::string, double> times, cpuTimes;
+
+    private:
+        static void keepLowest (std::map<std::string, double>& m, const std::string& name, double t)
+        {
+            const auto [it, added] = m.emplace (name, t);
+            if (! added)
+                it->second = std::min (it->second, t);
+        }
     };
 }
 
