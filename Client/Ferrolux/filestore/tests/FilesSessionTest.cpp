@@ -503,20 +503,39 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
         }
     }
 
-    // Decode what reached the server on both channels and compare them sample by sample.
+    // Decode what reached the server on both channels, epoch by epoch, and compare them sample
+    // by sample. The stand-in returns no audio, so a stream that reaches its running state runs
+    // short and starts a new epoch: whatever each channel's encoder had not sent by then is
+    // dropped, and the server begins again at the new SET_CODEC. How far each channel had got
+    // depends on when the sending thread ran, so only channels of one epoch line up.
     const auto format = UserSettings::formatForId (1);
-    std::map<int, std::vector<float>> decoded;
-    std::map<int, std::unique_ptr<FlacChannelDecoder>> decoders;
+
+    struct Epoch
+    {
+        std::map<int, std::vector<float>> decoded;
+        std::map<int, std::unique_ptr<FlacChannelDecoder>> decoders;
+    };
+
+    std::vector<Epoch> epochs (1);
     size_t messagesDecoded = 0;
+    std::map<int, size_t> totals;
     const auto decodeArrived = [&]
     {
-        const auto arrived = f.server.messages (ClientAudio::msg_base::AUDIO);
+        const auto arrived = f.server.messages();
 
         for (; messagesDecoded < arrived.size(); ++messagesDecoded)
         {
             const auto& r = arrived[messagesDecoded];
+
+            if (r.msg.id() == ClientAudio::msg_base::SET_CODEC)
+                epochs.emplace_back();
+
+            if (r.msg.id() != ClientAudio::msg_base::AUDIO)
+                continue;
+
             const auto chan = r.msg.audio().chan();
-            auto& decoder = decoders[chan];
+            auto& epoch = epochs.back();
+            auto& decoder = epoch.decoders[chan];
 
             if (decoder == nullptr)
             {
@@ -527,10 +546,11 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
             std::vector<float> out (16384);
             const auto& data = r.msg.audio().data();
             const auto got = decoder->decode (reinterpret_cast<const uint8_t*> (data.data()), data.size(), out.data(), (int) out.size());
-            decoded[chan].insert (decoded[chan].end(), out.begin(), out.begin() + std::max (0, got));
+            epoch.decoded[chan].insert (epoch.decoded[chan].end(), out.begin(), out.begin() + std::max (0, got));
+            totals[chan] += (size_t) std::max (0, got);
         }
 
-        return std::min (decoded[0].size(), decoded[1].size());
+        return std::min (totals[0], totals[1]);
     };
 
     // Waited for by the samples that arrived, not by the messages: how many frames one AUDIO
@@ -538,17 +558,30 @@ TEST (FilesSession, ARoutedTrackSourceIsResampledEncodedAndSentInStepWithTheDawI
     const auto needed = (size_t) 44100 * 120 * n / 48000 / 2;
     ASSERT_TRUE (f.waitFor ([&] { return decodeArrived() > needed; })) << decodeArrived() << " samples of " << needed;
     juce::Thread::sleep (200);
-    const auto common = decodeArrived();
-    ASSERT_EQ (decoded.count (2), 0u);   // only routed channels are sent
+    decodeArrived();
+    ASSERT_EQ (totals.count (2), 0u);   // only routed channels are sent
 
-    // After the shift was taken (block 10) both channels carry the same samples.
-    const auto from = (size_t) (44100.0 * 14 * n / 48000.0);
+    // After the shift was taken (block 10) both channels carry the same samples: in the epoch
+    // the stream began with from a little after that block, in any later one from its start.
     float loudest = 0.0f;
+    bool first = true;
 
-    for (size_t k = from; k < common; ++k)
+    for (size_t e = 0; e < epochs.size(); ++e)
     {
-        ASSERT_EQ (decoded[0][k], decoded[1][k]) << "stream position " << k;
-        loudest = std::max (loudest, std::abs (decoded[0][k]));
+        auto& decoded = epochs[e].decoded;
+
+        if (decoded[0].empty() && decoded[1].empty())
+            continue;
+
+        const auto from = first ? (size_t) (44100.0 * 14 * n / 48000.0) : (size_t) 0;
+        const auto common = std::min (decoded[0].size(), decoded[1].size());
+        first = false;
+
+        for (size_t k = from; k < common; ++k)
+        {
+            ASSERT_EQ (decoded[0][k], decoded[1][k]) << "epoch " << e << ", stream position " << k;
+            loudest = std::max (loudest, std::abs (decoded[0][k]));
+        }
     }
 
     EXPECT_GT (loudest, 0.4f);
