@@ -529,11 +529,6 @@ void Session::processStreamBlock (juce::AudioBuffer<float>& buffer, int ins, int
                 juce::FloatVectorOperations::clear (out, n);
         }
 
-        // The session thread's core wrote the next block's samples: they move over to this
-        // core while the host does other work, not during the next block's reads.
-        for (int ch = 0; ch < outs; ++ch)
-            inbound.prefetch (ch, start + n, n);
-
         if (const auto held = a.numHeldLinks; held > 0)
         {
             auto waiting = a.heldLinks;

@@ -114,14 +114,6 @@ public:
     */
     int read (int chan, int64_t position, float* dest, int n) noexcept;
 
-    /** Audio thread. A hint for the next read: starts bringing channel chan's samples at
-        [position, position + n) that are already in into this core's cache. */
-    void prefetch (int chan, int64_t position, int n) const noexcept
-    {
-        if (chan >= 0 && chan < getNumChannels())
-            channels[(size_t) chan]->ring.prefetchAt (position, n);
-    }
-
     /** Audio thread. Applies the markers positioned before endPosition. */
     template <typename Fn>
     int applyMarkers (int64_t endPosition, Fn&& fn) noexcept { return markers.applyBefore (endPosition, std::forward<Fn> (fn)); }

@@ -185,34 +185,7 @@ public:
         return count;
     }
 
-    /** Consumer. A hint, changing nothing: starts bringing the elements at absolute positions
-        [position, position + n) that were already written (as far as this end has seen) into
-        this core's cache, so that a readAt of them later finds them there instead of waiting
-        for the producer's core to hand them over.
-    */
-    void prefetchAt (int64_t position, int n) const noexcept
-    {
-        prefetchSpan ((uint64_t) std::max<int64_t> (0, position),
-                      (uint64_t) std::clamp<int64_t> (position + n, 0, (int64_t) writeSeen));
-    }
-
 private:
-    static constexpr uint64_t elementsPerLine = std::max<uint64_t> (1, 64 / sizeof (T));
-
-    void prefetchSpan (uint64_t from, uint64_t to) const noexcept
-    {
-        if (storage == nullptr || from >= to)
-            return;
-
-        to = std::min (to, from + mask + 1);
-
-        for (auto pos = from; pos < to; pos += elementsPerLine)
-            __builtin_prefetch (storage.get() + (pos & mask), 0, 3);
-
-        // The line of the last element, which the steps above may pass over.
-        __builtin_prefetch (storage.get() + ((to - 1) & mask), 0, 3);
-    }
-
     /** Producer. Whether n elements fit after write position w. The consumer's position is
         read again only when the one last seen leaves too little room: it only ever grows, so
         an old one never overstates the room.
