@@ -76,7 +76,12 @@ void DemoReport::tick()
 
     if (auto* editor = findEditor(); editor != nullptr && window.isShowing())
     {
-        const auto* mouseOver = Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        // What a click at the pointer reaches, found from where the pointer is now. The mouse
+        // source's own idea of the component under it changes only with the mouse events the
+        // program gets, and lags behind when one is missed (seen after a double-click in the
+        // file tree rebuilt the rows under the pointer: a move that followed left it on the row).
+        const auto pointer = Desktop::getInstance().getMainMouseSource().getScreenPosition();
+        const auto* mouseOver = Desktop::getInstance().findComponentAt (pointer.roundToInt());
         const auto isOver = [mouseOver] (const Component& c)
         {
             return mouseOver != nullptr && (mouseOver == &c || c.isParentOf (mouseOver));
@@ -116,9 +121,9 @@ void DemoReport::tick()
 
                     if (isOver (tree))
                     {
-                        const auto pointer = tree.getLocalPoint (nullptr, Desktop::getInstance().getMainMouseSource().getScreenPosition());
+                        const auto local = tree.getLocalPoint (nullptr, pointer);
 
-                        if (area.toFloat().contains (pointer) && tree.getItemAt (roundToInt (pointer.y)) == item)
+                        if (area.toFloat().contains (local) && tree.getItemAt (roundToInt (local.y)) == item)
                             under = "firstFile";
                     }
                 }

@@ -18,7 +18,7 @@ namespace juce
 
         target <name> <x> <y> <width> <height>   one per target shown; physical pixels from the
                                                  top-left of the main window's client area
-        pointer <name>                           the target the pointer is over, or "none"
+        pointer <name>                           the target a click at the pointer reaches, or "none"
         level <dBFS> <n>                         the RMS of everything played in the n-th whole
                                                  second measured, all channels ("-inf": silence)
 

@@ -14,7 +14,8 @@
 /*  The demo script's seam: the program, connected to the in-process stand-ins with a file store,
     reports where the demo's click targets are. At the "Large" UI size (the desktop scaled by
     1.2) the real pointer, moved by xdotool to the middle of each reported target, is seen by the
-    program over that target. (The level line is checked end to end by the demo's own tests.)
+    program over that target, also when the program's own mouse state has fallen behind the
+    pointer. (The level line is checked end to end by the demo's own tests.)
 */
 
 namespace
@@ -165,6 +166,17 @@ TEST (DemoReport, atALargerUiSizeThePointerMovedToEachReportedTargetIsOverIt)
 
         pointTo ("firstFile");
         pointTo ("play");
+
+        // The program's mouse state left on the file row while the pointer is on play, as when
+        // a move after the double-click is missed: a click at the pointer still reaches play.
+        const auto row = targetIn (report(), "firstFile");
+        window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                             row.getCentre().toFloat() / juce::Desktop::getInstance().getGlobalScaleFactor(), {},
+                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                             juce::Time::currentTimeMillis());
+        ASSERT_FALSE (editor->playButton.isMouseOver());
+        app.getDemoReport()->tick();
+        EXPECT_TRUE (app.getDemoReport()->getText().contains ("pointer play\n")) << app.getDemoReport()->getText();
 
         // A point outside every target is over none.
         const auto play = targetIn (reportFile.loadFileAsString(), "play");
