@@ -12,11 +12,13 @@
 // zita-resampler designs a filter table for each pair of rates and frees it with its last user,
 // so a source registered at an odd rate would redesign it in every input that uses that rate:
 // the harness keeps one converter per source rate it has seen (at most 64) to keep the table,
-// which changes nothing the manager does or computes.
+// which changes nothing the manager does or computes. For the same reason it holds one idle link
+// (see IdleLink).
 //
 // With clang and -DFERROLUX_FUZZ=ON this is a libFuzzer target; otherwise a replay program over
 // the seed corpus (testing/FuzzReplayMain.h).
 
+#include "link/FramedConnection.h"
 #include "sources/AudioSourceMgr.h"
 
 #include "SourceAudioIntf.pb.h"
@@ -56,8 +58,18 @@ namespace
         return nonFinite == 0;
     }
 
+    /** A link that is never dialled. The reactor that links' sockets register with goes with
+        the last link, and the manager drops every link at the end of each input: holding one
+        link for the whole run keeps the reactor, as the links of a running plug-in do, where
+        each input would otherwise make and free an epoll instance. */
+    struct IdleLink : FramedConnection
+    {
+        void messageReceived (const juce::MemoryBlock&) override {}
+    };
+
     struct Harness
     {
+        IdleLink idleLink;
         // A low DAW rate keeps each source's rings small (32 Ki samples a channel):
         // filling them is most of what a registration costs. Other source rates still convert.
         std::atomic<double> dawRate { 16000.0 };
