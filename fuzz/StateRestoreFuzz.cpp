@@ -104,16 +104,17 @@ namespace
             return xml->toString() + (routing != nullptr ? routing->toString() : juce::String());
         }
 
-        // A state the processor refuses leaves it untouched (the tree object stays). Returns
+        // A state the processor refuses leaves it untouched. Returns
         // true when the input was accepted.
         bool run (const uint8_t* data, size_t size, bool writeBack)
         {
             if (std::exchange (routingMayDiffer, false))
                 processor->getSession().getAudioSourceMgr()->restoreRouting (initialRouting);
 
-            const auto before = tree().state;
+            // A state taken always brings its own settings child into the live tree.
+            const auto before = tree().state.getChildWithName ("settings");
             processor->setStateInformation (data, (int) size);
-            const bool accepted = tree().state != before;
+            const bool accepted = tree().state.getChildWithName ("settings") != before;
             routingMayDiffer = accepted;
 
             if (accepted && writeBack)

@@ -50,17 +50,20 @@ namespace
         return toIntSat (storedNumber (property));
     }
 
+    double defaultValueOf (const juce::RangedAudioParameter& p)
+    {
+        return (double) p.convertFrom0to1 (p.getDefaultValue());
+    }
+
     /** Puts every number the restore reads into the stored tree as a number, so no one
         parses its text again: each parameter's value held to its range (a non-finite one
-        becomes the parameter's default) and the routing's indices. A parameter the state
-        leaves out, or holds without a value, gets its default written in: the tree gives it
-        that value but writes it into its entry only when the value moved, so a state written
-        back would otherwise hold or lack the value depending on the state before. */
-    void readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree,
-                           const juce::Array<juce::AudioProcessorParameter*>& parameters)
+        becomes the parameter's default) and the routing's indices. Returns the entry the
+        state holds for each parameter, by index (the last one where it holds several, as the
+        parameter tree itself would take it), or an invalid tree where it holds none. */
+    std::vector<juce::ValueTree> readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree,
+                                                   const juce::Array<juce::AudioProcessorParameter*>& parameters)
     {
-        auto defaultOf = [] (const juce::RangedAudioParameter& p) { return (double) p.convertFrom0to1 (p.getDefaultValue()); };
-        std::vector<bool> held ((size_t) parameters.size());
+        std::vector<juce::ValueTree> entries ((size_t) parameters.size());
 
         for (auto child : stored)
         {
@@ -73,32 +76,38 @@ namespace
                 continue;
 
             if (juce::isPositiveAndBelow (parameter->getParameterIndex(), parameters.size()))
-                held[(size_t) parameter->getParameterIndex()] = true;
+                entries[(size_t) parameter->getParameterIndex()] = child;
 
             const auto& range = parameter->getNormalisableRange();
             const auto v = child.hasProperty ("value") ? storedNumber (child.getProperty ("value")) : NAN;
             const auto value = std::isfinite (v) ? juce::jlimit ((double) range.start, (double) range.end, v)
-                                                 : defaultOf (*parameter);
+                                                 : defaultValueOf (*parameter);
             child.setProperty ("value", value, nullptr);
-        }
-
-        for (auto* p : parameters)
-        {
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
-
-            if (parameter == nullptr || held[(size_t) p->getParameterIndex()])
-                continue;
-
-            juce::ValueTree child ("PARAM");
-            child.setProperty ("id", parameter->getParameterID(), nullptr);
-            child.setProperty ("value", defaultOf (*parameter), nullptr);
-            stored.appendChild (child, nullptr);
         }
 
         for (auto route : stored.getChildWithName ("settings").getChildWithName ("qlRouting"))
             for (auto* name : { "type", "dawIdx", "qlChanIdx" })
                 if (route.hasProperty (name))
                     route.setProperty (name, storedInt (route.getProperty (name)), nullptr);
+
+        return entries;
+    }
+
+    /** True when two trees hold the same properties in the same order. */
+    bool sameProperties (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        if (a.getNumProperties() != b.getNumProperties())
+            return false;
+
+        for (int i = 0; i < a.getNumProperties(); ++i)
+        {
+            const auto name = a.getPropertyName (i);
+
+            if (name != b.getPropertyName (i) || a.getProperty (name) != b.getProperty (name))
+                return false;
+        }
+
+        return true;
     }
 
     /** The parameter tree's own timer, which flushes every parameter's value into the state on
@@ -258,41 +267,207 @@ void MainProcessor::restoreState (juce::ValueTree stored)
         || storedInt (storedSettings.getProperty ("version")) <= SessionConst::oldestAcceptedStateVersion)
         return;
 
-    readStateNumbers (stored, apvts, getParameters());
+    const auto& parameters = getParameters();
+    const auto storedEntries = readStateNumbers (stored, apvts, parameters);
 
-    // The live rack object stays: its listeners (the session, the equipment tab) remain attached.
-    auto liveRack = apvts.state.getChildWithName ("rack");
-    const auto storedRackIndex = stored.indexOf (stored.getChildWithName ("rack"));
+    // The state goes into the live tree rather than replacing it: handing the tree a new state
+    // would drop and remake an entry for every one of the catalogue's parameters, where a
+    // restore mostly changes a few. The tree ends as it would after taking the state: its
+    // properties and the children that are not parameter entries as stored (the live rack
+    // object in the stored one's place, so its listeners stay attached), then one entry for
+    // each parameter holding its id, its value (the default where the state has none) and
+    // whatever else the stored entry holds. Entries of parameters this version does not know
+    // are left out.
+    auto& live = apvts.state;
 
-    if (storedRackIndex >= 0)
-        stored.removeChild (storedRackIndex, nullptr);
-
-    if (liveRack.isValid())
+    if (! sameProperties (live, stored))
     {
-        apvts.state.removeChild (liveRack, nullptr);
-        stored.addChild (liveRack, storedRackIndex, nullptr);
-    }
-    else
-    {
-        stored.addChild (juce::ValueTree ("rack"), storedRackIndex, nullptr);
+        live.removeAllProperties (nullptr);
+        live.copyPropertiesFrom (stored, nullptr);
     }
 
-    apvts.replaceState (stored);
-    restoreStepsAboveRange (stored);
+    auto liveRack = live.getChildWithName ("rack");
+
+    for (int i = live.getNumChildren(); --i >= 0;)
+        if (! live.getChild (i).hasType ("PARAM"))
+            live.removeChild (i, nullptr);
+
+    std::vector<juce::ValueTree> others;
+    bool rackPlaced = false;
+
+    for (const auto& child : stored)
+    {
+        if (child.hasType ("PARAM"))
+            continue;
+
+        if (child.hasType ("rack") && ! rackPlaced)
+        {
+            others.push_back (liveRack.isValid() ? liveRack : juce::ValueTree ("rack"));
+            rackPlaced = true;
+            continue;
+        }
+
+        others.push_back (child);
+    }
+
+    if (! rackPlaced)
+        others.push_back (liveRack.isValid() ? liveRack : juce::ValueTree ("rack"));
+
+    for (auto& child : others)
+        if (child.getParent() == stored)
+            stored.removeChild (child, nullptr);
+
+    for (size_t i = 0; i < others.size(); ++i)
+        live.addChild (others[i], (int) i, nullptr);
+
+    const auto& liveEntries = liveParameterEntries();
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (i));
+        auto entry = liveEntries[(size_t) i];
+
+        if (parameter == nullptr || ! entry.isValid())
+            continue;
+
+        const auto& storedEntry = storedEntries[(size_t) i];
+        restoreEntry (entry, storedEntry, storedEntry.isValid() ? (double) storedEntry.getProperty ("value")
+                                                                : defaultValueOf (*parameter),
+                      rawValues[(size_t) i]);
+    }
+
+    restoreStepsAboveRange (storedEntries);
     session.getAudioSourceMgr()->restoreRouting (storedSettings.getChildWithName ("qlRouting"));
 }
 
-void MainProcessor::restoreStepsAboveRange (const juce::ValueTree& stored)
+const std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
 {
-    for (auto* parameter : getParameters())
+    const auto& parameters = getParameters();
+    bool current = (int) liveEntries.size() == parameters.size();
+
+    for (size_t i = 0; current && i < liveEntries.size(); ++i)
+        current = liveEntries[i].getParent() == apvts.state;
+
+    if (current)
+        return liveEntries;
+
+    // The tree gave each parameter an entry when it took its first state; where one is
+    // missing, a new one connects the parameter again.
+    liveEntries.assign ((size_t) parameters.size(), {});
+    rawValues.assign ((size_t) parameters.size(), nullptr);
+
+    for (auto child : apvts.state)
+        if (child.hasType ("PARAM"))
+            if (auto* p = apvts.getParameter (child.getProperty ("id").toString());
+                p != nullptr && juce::isPositiveAndBelow (p->getParameterIndex(), parameters.size()))
+                liveEntries[(size_t) p->getParameterIndex()] = child;
+
+    for (int i = 0; i < parameters.size(); ++i)
     {
-        auto* p = dynamic_cast<CatalogueIntParameter*> (parameter);
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (i));
+
+        if (p == nullptr)
+            continue;
+
+        rawValues[(size_t) i] = apvts.getRawParameterValue (p->getParameterID());
+
+        if (! liveEntries[(size_t) i].isValid())
+        {
+            juce::ValueTree entry ("PARAM");
+            entry.setProperty ("id", p->getParameterID(), nullptr);
+            apvts.state.appendChild (entry, nullptr);
+            liveEntries[(size_t) i] = entry;
+        }
+    }
+
+    return liveEntries;
+}
+
+void MainProcessor::restoreEntry (juce::ValueTree& entry, const juce::ValueTree& stored, double value,
+                                  const std::atomic<float>* rawValue)
+{
+    static const juce::Identifier idName ("id"), valueName ("value");
+    const auto before = entry.getProperty (valueName);
+
+    // What the entry must hold besides its id and value, in order.
+    auto extrasMatch = [&]
+    {
+        const auto storedCount = stored.isValid() ? stored.getNumProperties() : 0;
+        int k = 2;
+
+        if (entry.getNumProperties() < 2 || entry.getPropertyName (0) != idName || entry.getPropertyName (1) != valueName)
+            return false;
+
+        for (int i = 0; i < storedCount; ++i)
+        {
+            const auto name = stored.getPropertyName (i);
+
+            if (name == idName || name == valueName)
+                continue;
+
+            if (k >= entry.getNumProperties() || entry.getPropertyName (k) != name || entry.getProperty (name) != stored.getProperty (name))
+                return false;
+
+            ++k;
+        }
+
+        return k == entry.getNumProperties();
+    };
+
+    if (! extrasMatch())
+    {
+        // Everything but the id and the value goes, so that the parameter never passes through
+        // another value, then the rest comes back in the stored order.
+        for (int i = entry.getNumProperties(); --i >= 0;)
+            if (const auto name = entry.getPropertyName (i); name != idName && name != valueName)
+                entry.removeProperty (name, nullptr);
+
+        if (entry.getNumProperties() < 2 || entry.getPropertyName (0) != idName)
+        {
+            const auto id = entry.getProperty (idName);
+            entry.removeAllProperties (nullptr);
+            entry.setProperty (idName, id, nullptr);
+        }
+
+        entry.setProperty (valueName, value, nullptr);
+
+        if (stored.isValid())
+            for (int i = 0; i < stored.getNumProperties(); ++i)
+                if (const auto name = stored.getPropertyName (i); name != idName && name != valueName)
+                    entry.setProperty (name, stored.getProperty (name), nullptr);
+    }
+
+    // The tree sets the parameter when the entry's value changes. Where it already held this
+    // value, the parameter may still differ from it (a change the tree has not yet written into
+    // its entry): the tree is told again, and takes the entry's value.
+    entry.setProperty (valueName, value, nullptr);
+
+    if (rawValue == nullptr)
+        return;
+
+    if (before == entry.getProperty (valueName) && rawValue->load() != (float) value)
+        entry.sendPropertyChangeMessage (valueName);
+
+    // The entry ends with what the parameter took (a value between two of its steps, or one
+    // that its range's float arithmetic moves), as the tree would write it: otherwise what a
+    // state writes back would depend on whether the parameter moved in this restore.
+    if (const auto held = rawValue->load(); (float) (double) entry.getProperty (valueName) != held)
+        entry.setProperty (valueName, held, nullptr);
+}
+
+void MainProcessor::restoreStepsAboveRange (const std::vector<juce::ValueTree>& storedEntries)
+{
+    const auto& parameters = getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* p = dynamic_cast<CatalogueIntParameter*> (parameters.getUnchecked (i));
 
         if (p == nullptr || p->getHighestStep() <= (int) p->range.end)
             continue;
 
         // The step counts only while the value stands at the maximum it goes with.
-        const auto param = stored.getChildWithProperty ("id", p->getParameterID());
+        const auto& param = storedEntries[(size_t) i];
         const auto step = param.hasProperty ("step") && p->get() == (int) p->range.end ? storedInt (param.getProperty ("step")) : p->get();
         p->setStep (juce::jmax (step, p->get()));
     }

@@ -5,6 +5,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <vector>
+
 /** The plug-in's audio processor: one per Ferrolux instance. Owns the parameter tree and the
     Session; the state tree "Ferrolux" holds the children "settings" and "rack". */
 class MainProcessor : public juce::AudioProcessor,
@@ -47,8 +50,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** What setStateInformation does once the block is parsed: takes a "Ferrolux" tree whose
-        settings carry an accepted version (it is ignored otherwise) as the parameter tree, the
-        live rack kept, and the track-source routing it holds. M. */
+        settings carry an accepted version (it is ignored otherwise) into the parameter tree,
+        the live rack kept, and the track-source routing it holds. M. */
     void restoreState (juce::ValueTree stored);
 
     Session& getSession() noexcept { return session; }
@@ -64,9 +67,21 @@ private:
 
     void timerCallback() override;
 
+    // Each parameter's entry in the live tree and the tree's own copy of its value, by index.
+    std::vector<juce::ValueTree> liveEntries;
+    std::vector<std::atomic<float>*> rawValues;
+
+    /** The live entries, looked up again when the tree no longer holds them all. M. */
+    const std::vector<juce::ValueTree>& liveParameterEntries();
+
+    /** Gives a live entry the stored entry's properties (or none but its id and value), in the
+        order a fresh entry holds them, and `value`; touches nothing that already matches. */
+    static void restoreEntry (juce::ValueTree& entry, const juce::ValueTree& stored, double value,
+                              const std::atomic<float>* rawValue);
+
     /** After a restore: a parameter that knows a step above its range takes the one the
-        state holds beside its maximum ("step"), or none. */
-    void restoreStepsAboveRange (const juce::ValueTree& stored);
+        state holds beside its maximum ("step"), or none. `storedEntries` by index. */
+    void restoreStepsAboveRange (const std::vector<juce::ValueTree>& storedEntries);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)
 };
