@@ -57,13 +57,13 @@ namespace
 
     /** Puts every number the restore reads into the stored tree as a number, so no one
         parses its text again: each parameter's value held to its range (a non-finite one
-        becomes the parameter's default) and the routing's indices. Returns the entry the
-        state holds for each parameter, by index (the last one where it holds several, as the
-        parameter tree itself would take it), or an invalid tree where it holds none. */
-    std::vector<juce::ValueTree> readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree,
-                                                   const juce::Array<juce::AudioProcessorParameter*>& parameters)
+        becomes the parameter's default) and the routing's indices. Returns the entries the
+        state holds for parameters, with each one's index, in the state's order (where it holds
+        several for one parameter, the last counts, as the parameter tree itself would take it). */
+    std::vector<std::pair<int, juce::ValueTree>> readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree,
+                                                                   const juce::Array<juce::AudioProcessorParameter*>& parameters)
     {
-        std::vector<juce::ValueTree> entries ((size_t) parameters.size());
+        std::vector<std::pair<int, juce::ValueTree>> entries;
 
         for (auto child : stored)
         {
@@ -76,7 +76,7 @@ namespace
                 continue;
 
             if (juce::isPositiveAndBelow (parameter->getParameterIndex(), parameters.size()))
-                entries[(size_t) parameter->getParameterIndex()] = child;
+                entries.emplace_back (parameter->getParameterIndex(), child);
 
             const auto& range = parameter->getNormalisableRange();
             const auto v = child.hasProperty ("value") ? storedNumber (child.getProperty ("value")) : NAN;
@@ -268,7 +268,7 @@ void MainProcessor::restoreState (juce::ValueTree stored)
         return;
 
     const auto& parameters = getParameters();
-    const auto storedEntries = readStateNumbers (stored, apvts, parameters);
+    const auto storedParameters = readStateNumbers (stored, apvts, parameters);
 
     // The state goes into the live tree rather than replacing it: handing the tree a new state
     // would drop and remake an entry for every one of the catalogue's parameters, where a
@@ -321,22 +321,29 @@ void MainProcessor::restoreState (juce::ValueTree stored)
         live.addChild (others[i], (int) i, nullptr);
 
     const auto& liveEntries = liveParameterEntries();
+    storedEntries.resize (liveEntries.size());
 
-    for (int i = 0; i < parameters.size(); ++i)
+    for (const auto& [index, entry] : storedParameters)
+        storedEntries[(size_t) index] = entry;
+
+    for (size_t i = 0; i < liveEntries.size(); ++i)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (i));
-        auto entry = liveEntries[(size_t) i];
+        auto entry = liveEntries[i];
 
-        if (parameter == nullptr || ! entry.isValid())
+        if (rangedParameters[i] == nullptr || ! entry.isValid())
             continue;
 
-        const auto& storedEntry = storedEntries[(size_t) i];
+        const auto& storedEntry = storedEntries[i];
         restoreEntry (entry, storedEntry, storedEntry.isValid() ? (double) storedEntry.getProperty ("value")
-                                                                : defaultValueOf (*parameter),
-                      rawValues[(size_t) i]);
+                                                                : defaultValueOf (*rangedParameters[i]),
+                      rawValues[i]);
     }
 
-    restoreStepsAboveRange (storedEntries);
+    restoreStepsAboveRange();
+
+    for (const auto& [index, entry] : storedParameters)
+        storedEntries[(size_t) index] = {};
+
     session.getAudioSourceMgr()->restoreRouting (storedSettings.getChildWithName ("qlRouting"));
 }
 
@@ -355,6 +362,8 @@ const std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
     // missing, a new one connects the parameter again.
     liveEntries.assign ((size_t) parameters.size(), {});
     rawValues.assign ((size_t) parameters.size(), nullptr);
+    rangedParameters.assign ((size_t) parameters.size(), nullptr);
+    stepsAboveRange.clear();
 
     for (auto child : apvts.state)
         if (child.hasType ("PARAM"))
@@ -369,7 +378,11 @@ const std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
         if (p == nullptr)
             continue;
 
+        rangedParameters[(size_t) i] = p;
         rawValues[(size_t) i] = apvts.getRawParameterValue (p->getParameterID());
+
+        if (auto* stepped = dynamic_cast<CatalogueIntParameter*> (p); stepped != nullptr && stepped->getHighestStep() > (int) stepped->range.end)
+            stepsAboveRange.push_back (stepped);
 
         if (! liveEntries[(size_t) i].isValid())
         {
@@ -455,19 +468,12 @@ void MainProcessor::restoreEntry (juce::ValueTree& entry, const juce::ValueTree&
         entry.setProperty (valueName, held, nullptr);
 }
 
-void MainProcessor::restoreStepsAboveRange (const std::vector<juce::ValueTree>& storedEntries)
+void MainProcessor::restoreStepsAboveRange()
 {
-    const auto& parameters = getParameters();
-
-    for (int i = 0; i < parameters.size(); ++i)
+    for (auto* p : stepsAboveRange)
     {
-        auto* p = dynamic_cast<CatalogueIntParameter*> (parameters.getUnchecked (i));
-
-        if (p == nullptr || p->getHighestStep() <= (int) p->range.end)
-            continue;
-
         // The step counts only while the value stands at the maximum it goes with.
-        const auto& param = storedEntries[(size_t) i];
+        const auto& param = storedEntries[(size_t) p->getParameterIndex()];
         const auto step = param.hasProperty ("step") && p->get() == (int) p->range.end ? storedInt (param.getProperty ("step")) : p->get();
         p->setStep (juce::jmax (step, p->get()));
     }

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <vector>
 
+class CatalogueIntParameter;
+
 /** The plug-in's audio processor: one per Ferrolux instance. Owns the parameter tree and the
     Session; the state tree "Ferrolux" holds the children "settings" and "rack". */
 class MainProcessor : public juce::AudioProcessor,
@@ -67,9 +69,13 @@ private:
 
     void timerCallback() override;
 
-    // Each parameter's entry in the live tree and the tree's own copy of its value, by index.
-    std::vector<juce::ValueTree> liveEntries;
+    // By parameter index: each one's entry in the live tree, the tree's own copy of its value,
+    // the parameter as a ranged one, and the entry a state being restored holds for it (empty
+    // between restores). Then the parameters that know steps above their range.
+    std::vector<juce::ValueTree> liveEntries, storedEntries;
     std::vector<std::atomic<float>*> rawValues;
+    std::vector<juce::RangedAudioParameter*> rangedParameters;
+    std::vector<CatalogueIntParameter*> stepsAboveRange;
 
     /** The live entries, looked up again when the tree no longer holds them all. M. */
     const std::vector<juce::ValueTree>& liveParameterEntries();
@@ -80,8 +86,8 @@ private:
                               const std::atomic<float>* rawValue);
 
     /** After a restore: a parameter that knows a step above its range takes the one the
-        state holds beside its maximum ("step"), or none. `storedEntries` by index. */
-    void restoreStepsAboveRange (const std::vector<juce::ValueTree>& storedEntries);
+        state holds beside its maximum ("step"), or none. */
+    void restoreStepsAboveRange();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)
 };
