@@ -154,3 +154,21 @@ TEST (PluginStateNumbers, aStateRestoresToTheSameValuesAndWritesBackTheSameWhate
         }
     }
 }
+
+TEST (PluginStateNumbers, onlyAParameterEntryGivesAParameterItsValue)
+{
+    // The fuzzer's state: a child of another type carrying a parameter's id and a value (there
+    // a number JUCE's parser overflows on) after the parameter's own entry.
+    SessionFixture f;
+    auto& output = parameter (f, "EL_DIST_1:_Output");
+    juce::MemoryBlock block;
+    f.processor->getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    auto* other = xml->createNewChildElement ("HARAM");
+    other->setAttribute ("id", "EL_DIST_1:_Output");
+    other->setAttribute ("value", "0.9");
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+    f.processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (output.getValue(), output.getDefaultValue());
+}
