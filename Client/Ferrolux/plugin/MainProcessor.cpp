@@ -11,6 +11,10 @@ namespace
     constexpr auto stateRoot = "Ferrolux";
     constexpr juce::uint32 xmlBlockMagic = 0x21324356;   // JUCE's plug-in state block header
 
+    // The names a restore compares for every entry, made once: each Identifier made from text
+    // looks the text up in JUCE's string pool.
+    const juce::Identifier paramType ("PARAM"), rackType ("rack"), idName ("id"), valueName ("value"), stepName ("step");
+
     /** The XML text of a JUCE state block, or "" when the block is malformed. */
     juce::String xmlTextFromStateBlock (const void* data, int sizeInBytes)
     {
@@ -67,10 +71,10 @@ namespace
 
         for (auto child : stored)
         {
-            if (! child.hasType ("PARAM"))
+            if (! child.hasType (paramType))
                 continue;
 
-            auto* parameter = tree.getParameter (child.getProperty ("id").toString());
+            auto* parameter = tree.getParameter (child.getProperty (idName).toString());
 
             if (parameter == nullptr)
                 continue;
@@ -79,10 +83,10 @@ namespace
                 entries.emplace_back (parameter->getParameterIndex(), child);
 
             const auto& range = parameter->getNormalisableRange();
-            const auto v = child.hasProperty ("value") ? storedNumber (child.getProperty ("value")) : NAN;
+            const auto v = child.hasProperty (valueName) ? storedNumber (child.getProperty (valueName)) : NAN;
             const auto value = std::isfinite (v) ? juce::jlimit ((double) range.start, (double) range.end, v)
                                                  : defaultValueOf (*parameter);
-            child.setProperty ("value", value, nullptr);
+            child.setProperty (valueName, value, nullptr);
         }
 
         for (auto route : stored.getChildWithName ("settings").getChildWithName ("qlRouting"))
@@ -147,6 +151,25 @@ MainProcessor::MainProcessor (const SessionOptions& options)
     state.appendChild (juce::ValueTree ("rack"), nullptr);
     apvts.state = state;
     treeTimer (apvts).startTimerHz (10);   // the rate the tree starts it with
+
+    // What a restore and a save need of each parameter; the set of parameters is fixed now.
+    const auto& parameters = getParameters();
+    rawValues.assign ((size_t) parameters.size(), nullptr);
+    rangedParameters.assign ((size_t) parameters.size(), nullptr);
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (i));
+
+        if (p == nullptr)
+            continue;
+
+        rangedParameters[(size_t) i] = p;
+        rawValues[(size_t) i] = apvts.getRawParameterValue (p->getParameterID());
+
+        if (auto* stepped = dynamic_cast<CatalogueIntParameter*> (p); stepped != nullptr && stepped->getHighestStep() > (int) stepped->range.end)
+            stepsAboveRange.push_back (stepped);
+    }
 
     session.attachStateTree();
     startTimer (resetRelayMs);
@@ -232,10 +255,9 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
     settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
 
     // A step above a parameter's range travels beside its value (hosts see only the value).
-    for (auto param : state)
-        if (auto* p = dynamic_cast<CatalogueIntParameter*> (apvts.getParameter (param.getProperty ("id").toString()));
-            p != nullptr && p->getStep() > p->get())
-            param.setProperty ("step", p->getStep(), nullptr);
+    for (auto* p : stepsAboveRange)
+        if (auto entry = state.getChildWithProperty (idName, p->getParameterID()); entry.isValid() && p->getStep() > p->get())
+            entry.setProperty (stepName, p->getStep(), nullptr);
 
     // The track-source routing travels with the state.
     settings.removeChild (settings.getChildWithName ("qlRouting"), nullptr);
@@ -286,10 +308,10 @@ void MainProcessor::restoreState (juce::ValueTree stored)
         live.copyPropertiesFrom (stored, nullptr);
     }
 
-    auto liveRack = live.getChildWithName ("rack");
+    auto liveRack = live.getChildWithName (rackType);
 
     for (int i = live.getNumChildren(); --i >= 0;)
-        if (! live.getChild (i).hasType ("PARAM"))
+        if (! live.getChild (i).hasType (paramType))
             live.removeChild (i, nullptr);
 
     std::vector<juce::ValueTree> others;
@@ -297,12 +319,12 @@ void MainProcessor::restoreState (juce::ValueTree stored)
 
     for (const auto& child : stored)
     {
-        if (child.hasType ("PARAM"))
+        if (child.hasType (paramType))
             continue;
 
-        if (child.hasType ("rack") && ! rackPlaced)
+        if (child.hasType (rackType) && ! rackPlaced)
         {
-            others.push_back (liveRack.isValid() ? liveRack : juce::ValueTree ("rack"));
+            others.push_back (liveRack.isValid() ? liveRack : juce::ValueTree (rackType));
             rackPlaced = true;
             continue;
         }
@@ -311,7 +333,7 @@ void MainProcessor::restoreState (juce::ValueTree stored)
     }
 
     if (! rackPlaced)
-        others.push_back (liveRack.isValid() ? liveRack : juce::ValueTree ("rack"));
+        others.push_back (liveRack.isValid() ? liveRack : juce::ValueTree (rackType));
 
     for (auto& child : others)
         if (child.getParent() == stored)
@@ -334,7 +356,7 @@ void MainProcessor::restoreState (juce::ValueTree stored)
             continue;
 
         const auto& storedEntry = storedEntries[i];
-        restoreEntry (entry, storedEntry, storedEntry.isValid() ? (double) storedEntry.getProperty ("value")
+        restoreEntry (entry, storedEntry, storedEntry.isValid() ? (double) storedEntry.getProperty (valueName)
                                                                 : defaultValueOf (*rangedParameters[i]),
                       rawValues[i]);
     }
@@ -361,35 +383,23 @@ const std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
     // The tree gave each parameter an entry when it took its first state; where one is
     // missing, a new one connects the parameter again.
     liveEntries.assign ((size_t) parameters.size(), {});
-    rawValues.assign ((size_t) parameters.size(), nullptr);
-    rangedParameters.assign ((size_t) parameters.size(), nullptr);
-    stepsAboveRange.clear();
 
     for (auto child : apvts.state)
-        if (child.hasType ("PARAM"))
-            if (auto* p = apvts.getParameter (child.getProperty ("id").toString());
+        if (child.hasType (paramType))
+            if (auto* p = apvts.getParameter (child.getProperty (idName).toString());
                 p != nullptr && juce::isPositiveAndBelow (p->getParameterIndex(), parameters.size()))
                 liveEntries[(size_t) p->getParameterIndex()] = child;
 
-    for (int i = 0; i < parameters.size(); ++i)
+    for (size_t i = 0; i < liveEntries.size(); ++i)
     {
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (i));
+        auto* p = rangedParameters[i];
 
-        if (p == nullptr)
-            continue;
-
-        rangedParameters[(size_t) i] = p;
-        rawValues[(size_t) i] = apvts.getRawParameterValue (p->getParameterID());
-
-        if (auto* stepped = dynamic_cast<CatalogueIntParameter*> (p); stepped != nullptr && stepped->getHighestStep() > (int) stepped->range.end)
-            stepsAboveRange.push_back (stepped);
-
-        if (! liveEntries[(size_t) i].isValid())
+        if (p != nullptr && ! liveEntries[i].isValid())
         {
-            juce::ValueTree entry ("PARAM");
-            entry.setProperty ("id", p->getParameterID(), nullptr);
+            juce::ValueTree entry (paramType);
+            entry.setProperty (idName, p->getParameterID(), nullptr);
             apvts.state.appendChild (entry, nullptr);
-            liveEntries[(size_t) i] = entry;
+            liveEntries[i] = entry;
         }
     }
 
@@ -399,7 +409,6 @@ const std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
 void MainProcessor::restoreEntry (juce::ValueTree& entry, const juce::ValueTree& stored, double value,
                                   const std::atomic<float>* rawValue)
 {
-    static const juce::Identifier idName ("id"), valueName ("value");
     const auto before = entry.getProperty (valueName);
 
     // What the entry must hold besides its id and value, in order.
@@ -474,7 +483,7 @@ void MainProcessor::restoreStepsAboveRange()
     {
         // The step counts only while the value stands at the maximum it goes with.
         const auto& param = storedEntries[(size_t) p->getParameterIndex()];
-        const auto step = param.hasProperty ("step") && p->get() == (int) p->range.end ? storedInt (param.getProperty ("step")) : p->get();
+        const auto step = param.hasProperty (stepName) && p->get() == (int) p->range.end ? storedInt (param.getProperty (stepName)) : p->get();
         p->setStep (juce::jmax (step, p->get()));
     }
 }

@@ -71,7 +71,8 @@ private:
 
     // By parameter index: each one's entry in the live tree, the tree's own copy of its value,
     // the parameter as a ranged one, and the entry a state being restored holds for it (empty
-    // between restores). Then the parameters that know steps above their range.
+    // between restores). Then the parameters that know steps above their range. All but the
+    // entries are set once, when the processor is built.
     std::vector<juce::ValueTree> liveEntries, storedEntries;
     std::vector<std::atomic<float>*> rawValues;
     std::vector<juce::RangedAudioParameter*> rangedParameters;
