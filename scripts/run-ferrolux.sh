@@ -204,6 +204,12 @@ pointer_over()
     sed -n 's/^pointer //p' "$report" 2> /dev/null | head -n 1
 }
 
+# The report's play button: 1 while it is down, 0 while up, empty while the program shows none.
+playing_state()
+{
+    sed -n 's/^playing //p' "$report" 2> /dev/null | head -n 1
+}
+
 # The report's level line as "dBFS n" (n counts the seconds measured); empty before the first.
 level_line()
 {
@@ -256,20 +262,31 @@ stream_a_file()
     find_window || { failed_step="the program's window did not appear within 10 s"; return 1; }
 
     # The SOURCE tab, then a double-click on the first audio file of the tree; the server hears
-    # of it in the channel setup.
+    # of it in the channel setup. Under load on the virtual display, now and then none of a
+    # click's events reaches the program (a log of every mouse event it handles shows no button
+    # going down): a click that changed nothing is made again, as a user would, three times at most.
     for ((attempt = 0; attempt < 3; attempt++)); do
         click_target sourceTab 1 || return 1
         sleep 0.5
-        click_target firstFile 2 || return 1
+        click_target firstFile 2 || continue
         line=$(wait_for_line "$logs/server.log" 5 "^CHANNEL_CONFIG: ch1 ") && break
     done
 
-    [ -n "$line" ] || { failed_step="no server file reached a channel after three double-clicks on the SOURCE tab"; return 1; }
+    [ -n "$line" ] || { failed_step="no server file reached a channel after three double-clicks on the SOURCE tab${failed_step:+ (last: $failed_step)}"; return 1; }
 
-    # Play toggles, so one press.
-    click_target play 1 || return 1
+    # Play toggles: pressed again only while the program shows it up.
+    for ((attempt = 0; attempt < 3; attempt++)); do
+        click_target play 1 || return 1
+        for ((i = 0; i < 30; i++)); do
+            [ "$(playing_state)" = 1 ] && break
+            sleep 0.1
+        done
+        [ "$(playing_state)" = 1 ] && break
+    done
+
+    [ "$(playing_state)" = 1 ] || { failed_step="play was pressed three times and the program never showed it down"; return 1; }
     wait_for_line "$logs/server.log" 10 "^START_PLAYBACK " > /dev/null \
-        || { failed_step="play was pressed but the server heard no START_PLAYBACK within 10 s"; return 1; }
+        || { failed_step="play is down but the server heard no START_PLAYBACK within 10 s"; return 1; }
 
     return 0
 }

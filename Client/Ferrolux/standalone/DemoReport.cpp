@@ -72,7 +72,7 @@ Rectangle<int> DemoReport::toWindowPixels (const Component& c, Rectangle<int> lo
 void DemoReport::tick()
 {
     String text;
-    String under = "none";
+    String under = "none", playing;
 
     if (auto* editor = findEditor(); editor != nullptr && window.isShowing())
     {
@@ -138,10 +138,15 @@ void DemoReport::tick()
 
             if (isOver (editor->playButton))
                 under = "play";
+
+            playing = editor->playButton.getToggleState() ? "1" : "0";
         }
     }
 
     text << "pointer " << under << '\n';
+
+    if (playing.isNotEmpty())
+        text << "playing " << playing << '\n';
 
     if (++ticks % ticksPerLevel == 0)
     {

@@ -178,6 +178,12 @@ TEST (DemoReport, atALargerUiSizeThePointerMovedToEachReportedTargetIsOverIt)
         app.getDemoReport()->tick();
         EXPECT_TRUE (app.getDemoReport()->getText().contains ("pointer play\n")) << app.getDemoReport()->getText();
 
+        // The play button shows up, then down once clicked.
+        EXPECT_TRUE (report().contains ("playing 0\n")) << report();
+        juce::ChildProcess press;
+        ASSERT_TRUE (press.start (juce::StringArray { "xdotool", "click", "1" }) && press.waitForProcessToFinish (5000));
+        EXPECT_TRUE (pumpUntil ([&] { return report().contains ("playing 1\n"); }, 5000)) << report();
+
         // A point outside every target is over none.
         const auto play = targetIn (reportFile.loadFileAsString(), "play");
         ASSERT_TRUE (movePointer (*window, { play.getRight() + 40, play.getCentreY() }));
