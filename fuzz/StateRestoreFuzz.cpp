@@ -104,8 +104,8 @@ namespace
             return xml->toString() + (routing != nullptr ? routing->toString() : juce::String());
         }
 
-        // A state the processor refuses leaves it untouched. Returns
-        // true when the input was accepted.
+        // A state the processor refuses leaves it untouched. Returns true when the input was
+        // accepted.
         bool run (const uint8_t* data, size_t size, bool writeBack)
         {
             if (std::exchange (routingMayDiffer, false))

@@ -204,10 +204,24 @@ pointer_over()
     sed -n 's/^pointer //p' "$report" 2> /dev/null | head -n 1
 }
 
-# The report's play button: 1 while it is down, 0 while up, empty while the program shows none.
-playing_state()
+is_pointer_over() { [ "$(pointer_over)" = "$1" ]; }
+
+# Runs "$2..." every 0.1 s until it succeeds, at most $1 times; fails if it never did.
+poll_until()
 {
-    sed -n 's/^playing //p' "$report" 2> /dev/null | head -n 1
+    local tries=$1 i
+    shift
+    for ((i = 0; i < tries; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# True while the report shows the play button down.
+is_playing()
+{
+    [ "$(sed -n 's/^playing //p' "$report" 2> /dev/null | head -n 1)" = 1 ]
 }
 
 # The report's level line as "dBFS n" (n counts the seconds measured); empty before the first.
@@ -239,11 +253,7 @@ click_target()
     fi
 
     timeout 5 xdotool mousemove --window "$window" "$cx" "$cy" 2> /dev/null
-    for ((i = 0; i < 30; i++)); do
-        [ "$(pointer_over)" = "$name" ] && break
-        sleep 0.1
-    done
-    if [ "$(pointer_over)" != "$name" ]; then
+    if ! poll_until 30 is_pointer_over "$name"; then
         failed_step="\"$name\" is not where the program says: the pointer at $cx,$cy of its window is over \"$(pointer_over)\""
         return 1
     fi
@@ -277,14 +287,10 @@ stream_a_file()
     # Play toggles: pressed again only while the program shows it up.
     for ((attempt = 0; attempt < 3; attempt++)); do
         click_target play 1 || return 1
-        for ((i = 0; i < 30; i++)); do
-            [ "$(playing_state)" = 1 ] && break
-            sleep 0.1
-        done
-        [ "$(playing_state)" = 1 ] && break
+        poll_until 30 is_playing && break
     done
 
-    [ "$(playing_state)" = 1 ] || { failed_step="play was pressed three times and the program never showed it down"; return 1; }
+    is_playing || { failed_step="play was pressed three times and the program never showed it down"; return 1; }
     wait_for_line "$logs/server.log" 10 "^START_PLAYBACK " > /dev/null \
         || { failed_step="play is down but the server heard no START_PLAYBACK within 10 s"; return 1; }
 

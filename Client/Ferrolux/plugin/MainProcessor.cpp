@@ -438,18 +438,11 @@ void MainProcessor::restoreEntry (juce::ValueTree& entry, const juce::ValueTree&
 
     if (! extrasMatch())
     {
-        // Everything but the id and the value goes, so that the parameter never passes through
-        // another value, then the rest comes back in the stored order.
+        // Everything but the id (always the first) and the value goes, so that the parameter
+        // never passes through another value, then the rest comes back in the stored order.
         for (int i = entry.getNumProperties(); --i >= 0;)
             if (const auto name = entry.getPropertyName (i); name != idName && name != valueName)
                 entry.removeProperty (name, nullptr);
-
-        if (entry.getNumProperties() < 2 || entry.getPropertyName (0) != idName)
-        {
-            const auto id = entry.getProperty (idName);
-            entry.removeAllProperties (nullptr);
-            entry.setProperty (idName, id, nullptr);
-        }
 
         entry.setProperty (valueName, value, nullptr);
 

@@ -19,7 +19,8 @@ namespace juce
         target <name> <x> <y> <width> <height>   one per target shown; physical pixels from the
                                                  top-left of the main window's client area
         pointer <name>                           the target a click at the pointer reaches, or "none"
-        playing <0|1>                            whether the play button is down; while it shows
+        playing <0|1>                            whether the play button is down; only while
+                                                 the button is shown
         level <dBFS> <n>                         the RMS of everything played in the n-th whole
                                                  second measured, all channels ("-inf": silence)
 
