@@ -4,6 +4,7 @@
 #include "infra/SafeNames.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -64,8 +65,10 @@ namespace
         becomes the parameter's default) and the routing's indices. Returns the entries the
         state holds for parameters, with each one's index, in the state's order (where it holds
         several for one parameter, the last counts, as the parameter tree itself would take it). */
-    std::vector<std::pair<int, juce::ValueTree>> readStateNumbers (juce::ValueTree& stored, juce::AudioProcessorValueTreeState& tree,
-                                                                   const juce::Array<juce::AudioProcessorParameter*>& parameters)
+    template <typename Indices>
+    std::vector<std::pair<int, juce::ValueTree>> readStateNumbers (juce::ValueTree& stored, const Indices& indices,
+                                                                   const std::vector<juce::RangedAudioParameter*>& parameters,
+                                                                   const std::vector<double>& defaults)
     {
         std::vector<std::pair<int, juce::ValueTree>> entries;
 
@@ -74,18 +77,18 @@ namespace
             if (! child.hasType (paramType))
                 continue;
 
-            auto* parameter = tree.getParameter (child.getProperty (idName).toString());
+            const auto found = indices.find (child.getProperty (idName).toString());
 
-            if (parameter == nullptr)
+            if (found == indices.end() || parameters[(size_t) found->second] == nullptr)
                 continue;
 
-            if (juce::isPositiveAndBelow (parameter->getParameterIndex(), parameters.size()))
-                entries.emplace_back (parameter->getParameterIndex(), child);
+            const auto index = found->second;
+            entries.emplace_back (index, child);
 
-            const auto& range = parameter->getNormalisableRange();
+            const auto& range = parameters[(size_t) index]->getNormalisableRange();
             const auto v = child.hasProperty (valueName) ? storedNumber (child.getProperty (valueName)) : NAN;
             const auto value = std::isfinite (v) ? juce::jlimit ((double) range.start, (double) range.end, v)
-                                                 : defaultValueOf (*parameter);
+                                                 : defaults[(size_t) index];
             child.setProperty (valueName, value, nullptr);
         }
 
@@ -156,6 +159,9 @@ MainProcessor::MainProcessor (const SessionOptions& options)
     const auto& parameters = getParameters();
     rawValues.assign ((size_t) parameters.size(), nullptr);
     rangedParameters.assign ((size_t) parameters.size(), nullptr);
+    defaultValues.assign ((size_t) parameters.size(), 0.0);
+    restoredDefaults.assign ((size_t) parameters.size(), NAN);
+    parameterIndices.reserve ((size_t) parameters.size());
 
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -166,11 +172,14 @@ MainProcessor::MainProcessor (const SessionOptions& options)
 
         rangedParameters[(size_t) i] = p;
         rawValues[(size_t) i] = apvts.getRawParameterValue (p->getParameterID());
+        defaultValues[(size_t) i] = defaultValueOf (*p);
+        parameterIndices.emplace (p->getParameterID(), i);
 
         if (auto* stepped = dynamic_cast<CatalogueIntParameter*> (p); stepped != nullptr && stepped->getHighestStep() > (int) stepped->range.end)
             stepsAboveRange.push_back (stepped);
     }
 
+    apvts.state.addListener (this);
     session.attachStateTree();
     startTimer (resetRelayMs);
 }
@@ -178,6 +187,7 @@ MainProcessor::MainProcessor (const SessionOptions& options)
 MainProcessor::~MainProcessor()
 {
     stopTimer();
+    apvts.state.removeListener (this);
 }
 
 bool MainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -289,8 +299,7 @@ void MainProcessor::restoreState (juce::ValueTree stored)
         || storedInt (storedSettings.getProperty ("version")) <= SessionConst::oldestAcceptedStateVersion)
         return;
 
-    const auto& parameters = getParameters();
-    const auto storedParameters = readStateNumbers (stored, apvts, parameters);
+    const auto storedParameters = readStateNumbers (stored, parameterIndices, rangedParameters, defaultValues);
 
     // The state goes into the live tree rather than replacing it: handing the tree a new state
     // would drop and remake an entry for every one of the catalogue's parameters, where a
@@ -342,23 +351,34 @@ void MainProcessor::restoreState (juce::ValueTree stored)
     for (size_t i = 0; i < others.size(); ++i)
         live.addChild (others[i], (int) i, nullptr);
 
-    const auto& liveEntries = liveParameterEntries();
-    storedEntries.resize (liveEntries.size());
+    auto& entries = liveParameterEntries();
+    storedEntries.resize (entries.size());
 
     for (const auto& [index, entry] : storedParameters)
         storedEntries[(size_t) index] = entry;
 
-    for (size_t i = 0; i < liveEntries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        auto entry = liveEntries[i];
+        auto& entry = entries[i];
 
         if (rangedParameters[i] == nullptr || ! entry.isValid())
             continue;
 
         const auto& storedEntry = storedEntries[i];
-        restoreEntry (entry, storedEntry, storedEntry.isValid() ? (double) storedEntry.getProperty (valueName)
-                                                                : defaultValueOf (*rangedParameters[i]),
-                      rawValues[i]);
+
+        if (storedEntry.isValid())
+        {
+            restoreEntry (entry, storedEntry, (double) storedEntry.getProperty (valueName), rawValues[i]);
+            continue;
+        }
+
+        if (holdsRestoredDefault (i, entry))
+            continue;
+
+        restoreEntry (entry, {}, defaultValues[i], rawValues[i]);
+
+        if (const auto* v = entry.getPropertyPointer (valueName); v != nullptr && v->isDouble())
+            restoredDefaults[i] = (double) *v;
     }
 
     restoreStepsAboveRange();
@@ -369,15 +389,39 @@ void MainProcessor::restoreState (juce::ValueTree stored)
     session.getAudioSourceMgr()->restoreRouting (storedSettings.getChildWithName ("qlRouting"));
 }
 
-const std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
+bool MainProcessor::holdsRestoredDefault (size_t index, const juce::ValueTree& entry) const
+{
+    // What restoreEntry checks and leaves for a parameter the state does not name, in the
+    // order that rules out the most for the least.
+    const auto* raw = rawValues[index];
+    const auto expected = restoredDefaults[index];
+
+    if (raw == nullptr || raw->load() != (float) expected || entry.getNumProperties() != 2
+        || entry.getPropertyPointer (idName) == nullptr)
+        return false;
+
+    // The order of the two does not matter: restoreEntry leaves an entry that holds only its
+    // id and value as it is.
+    const auto* value = entry.getPropertyPointer (valueName);
+    return value != nullptr && value->isDouble() && (double) *value == expected;
+}
+
+void MainProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (child.hasType (paramType))
+        entriesMoved = true;
+}
+
+void MainProcessor::valueTreeRedirected (juce::ValueTree&)
+{
+    entriesMoved = true;
+}
+
+std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
 {
     const auto& parameters = getParameters();
-    bool current = (int) liveEntries.size() == parameters.size();
 
-    for (size_t i = 0; current && i < liveEntries.size(); ++i)
-        current = liveEntries[i].getParent() == apvts.state;
-
-    if (current)
+    if (! std::exchange (entriesMoved, false) && (int) liveEntries.size() == parameters.size())
         return liveEntries;
 
     // The tree gave each parameter an entry when it took its first state; where one is

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <unordered_map>
 #include <vector>
 
 class CatalogueIntParameter;
@@ -13,7 +14,8 @@ class CatalogueIntParameter;
 /** The plug-in's audio processor: one per Ferrolux instance. Owns the parameter tree and the
     Session; the state tree "Ferrolux" holds the children "settings" and "rack". */
 class MainProcessor : public juce::AudioProcessor,
-                      private juce::Timer
+                      private juce::Timer,
+                      private juce::ValueTree::Listener
 {
 public:
     /** Takes SessionOptions::fromEnvironment(). M (host). */
@@ -69,17 +71,40 @@ private:
 
     void timerCallback() override;
 
+    // A parameter entry leaving the live tree, or the tree itself being replaced, means the
+    // live entries are looked up again.
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int) override;
+    void valueTreeRedirected (juce::ValueTree&) override;
+    bool entriesMoved = true;
+
     // By parameter index: each one's entry in the live tree, the tree's own copy of its value,
-    // the parameter as a ranged one, and the entry a state being restored holds for it (empty
-    // between restores). Then the parameters that know steps above their range. All but the
-    // entries are set once, when the processor is built.
+    // the parameter as a ranged one, its default, and the entry a state being restored holds for
+    // it (empty between restores). Then the parameters that know steps above their range, and
+    // each parameter's index by its id. All but the entries are set once, when the processor is
+    // built.
     std::vector<juce::ValueTree> liveEntries, storedEntries;
     std::vector<std::atomic<float>*> rawValues;
     std::vector<juce::RangedAudioParameter*> rangedParameters;
+    std::vector<double> defaultValues;
     std::vector<CatalogueIntParameter*> stepsAboveRange;
 
+    struct IdHash
+    {
+        size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hash(); }
+    };
+
+    std::unordered_map<juce::String, int, IdHash> parameterIndices;
+
+    // By parameter index: the value a restore that has no entry for the parameter left in its
+    // entry (the default, or the value the parameter took for it), NaN until one has run. An
+    // entry that holds nothing else, beside a parameter that holds the same, is what such a
+    // restore would leave again: the restore passes it by.
+    std::vector<double> restoredDefaults;
+
+    bool holdsRestoredDefault (size_t index, const juce::ValueTree& entry) const;
+
     /** The live entries, looked up again when the tree no longer holds them all. M. */
-    const std::vector<juce::ValueTree>& liveParameterEntries();
+    std::vector<juce::ValueTree>& liveParameterEntries();
 
     /** Gives a live entry the stored entry's properties (or none but its id and value), in the
         order a fresh entry holds them, and `value`; touches nothing that already matches. */

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 namespace
@@ -32,6 +33,28 @@ namespace
         juce::MemoryBlock changed;
         juce::AudioProcessor::copyXmlToBinary (*xml, changed);
         return changed;
+    }
+
+    /** Every parameter's entry in the state written back, sorted. */
+    juce::StringArray writtenBack (SessionFixture& f)
+    {
+        juce::MemoryBlock block;
+        f.processor->getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        juce::StringArray entries;
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            juce::String entry;
+
+            for (int i = 0; i < param->getNumAttributes(); ++i)
+                entry << param->getAttributeName (i) << "=" << param->getAttributeValue (i) << " ";
+
+            entries.add (entry + (param->hasAttribute ("value") ? "" : "(none)"));
+        }
+
+        entries.sort (false);
+        return entries;
     }
 }
 
@@ -112,21 +135,6 @@ TEST (PluginStateNumbers, aStateRestoresToTheSameValuesAndWritesBackTheSameWhate
         juce::AudioProcessor::copyXmlToBinary (*xml, valueless);
     }
 
-    /** Every parameter's entry in the state written back, minus the time it stamps. */
-    auto writtenBack = [] (SessionFixture& f)
-    {
-        juce::MemoryBlock block;
-        f.processor->getStateInformation (block);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        juce::StringArray entries;
-
-        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            entries.add (param->getStringAttribute ("id") + "=" + param->getStringAttribute ("value", "(none)"));
-
-        entries.sort (false);
-        return entries;
-    };
-
     for (const auto* state : { &shortState, &valueless })
     {
         // The same state into a fresh processor and into one whose parameters were moved.
@@ -171,4 +179,60 @@ TEST (PluginStateNumbers, onlyAParameterEntryGivesAParameterItsValue)
 
     f.processor->setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (output.getValue(), output.getDefaultValue());
+}
+
+TEST (PluginStateNumbers, whatHappensBetweenTwoRestoresIsUndoneByTheSecond)
+{
+    // A restore passes by a parameter whose entry and value are what the last restore without
+    // an entry for it left: everything that can happen to a parameter or its entry in between
+    // must still be undone by the next state that leaves it out.
+    juce::MemoryBlock shortState;
+    ASSERT_TRUE (juce::File (FERROLUX_STATE_CORPUS).getChildFile ("small_state").loadFileAsData (shortState));
+    constexpr auto id = "SSL_BP:_Threshhold_L";
+
+    auto entryOf = [id] (SessionFixture& f) { return f.tree().state.getChildWithProperty ("id", id); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (SessionFixture&)> happen;
+    };
+
+    const Case cases[] = {
+        { "the host moves it, the tree has not written it", [] (SessionFixture& f) { parameter (f, id).setValueNotifyingHost (0.8f); } },
+        { "the host moves it, the tree writes it",
+          [] (SessionFixture& f) { parameter (f, id).setValueNotifyingHost (0.8f); f.tree().copyState(); } },
+        { "the entry alone changes", [&] (SessionFixture& f) { entryOf (f).setProperty ("value", 0.75, nullptr); } },
+        { "the entry gains a property", [&] (SessionFixture& f) { entryOf (f).setProperty ("lock", 1, nullptr); } },
+        { "the entry loses its value", [&] (SessionFixture& f) { entryOf (f).removeProperty ("value", nullptr); } },
+        { "the entry is taken out of the tree", [&] (SessionFixture& f) { f.tree().state.removeChild (entryOf (f), nullptr); } },
+        { "the tree takes another state",
+          [] (SessionFixture& f)
+          {
+              auto other = f.tree().copyState();
+              other.getChildWithProperty ("id", id).setProperty ("value", 0.8, nullptr);
+              f.tree().replaceState (other);
+          } },
+    };
+
+    SessionFixture fresh;
+    fresh.processor->setStateInformation (shortState.getData(), (int) shortState.getSize());
+    const auto expected = writtenBack (fresh);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SessionFixture f;
+
+        for (int restore = 0; restore < 2; ++restore)
+            f.processor->setStateInformation (shortState.getData(), (int) shortState.getSize());
+
+        c.happen (f);
+        f.processor->setStateInformation (shortState.getData(), (int) shortState.getSize());
+
+        auto& p = parameter (f, id);
+        EXPECT_EQ (p.getValue(), p.getDefaultValue());
+        EXPECT_EQ (entryOf (f).getNumProperties(), 2);
+        EXPECT_EQ (writtenBack (f), expected);
+    }
 }
