@@ -243,16 +243,21 @@ int toIntSat (double v, int lo, int hi) noexcept
 
 bool hasXmlDeclarations (const juce::String& text)
 {
-    // One pass that compares only where a "<!" starts: searching the whole text for each word
-    // without regard to case cost more than parsing it.
+    // Compares only where a "<!" starts: searching the whole text for each word without regard
+    // to case cost more than parsing it. Neither character occurs inside a character of several
+    // bytes in UTF-8, so the search runs over the bytes.
     static const juce::CharPointer_ASCII doctype ("DOCTYPE"), entity ("ENTITY");
+    const auto* p = text.toRawUTF8();
+    const auto* const end = p + text.getNumBytesAsUTF8();
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    while ((p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr)
     {
-        if (*p != '<' || p[1] != '!')
+        ++p;
+
+        if (*p != '!')
             continue;
 
-        const auto word = p + 2;
+        const juce::CharPointer_UTF8 word (p + 1);
 
         if (word.compareIgnoreCaseUpTo (doctype, 7) == 0 || word.compareIgnoreCaseUpTo (entity, 6) == 0)
             return true;
