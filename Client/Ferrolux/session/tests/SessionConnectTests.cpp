@@ -244,7 +244,9 @@ TEST_F (ConnectTest, RefusalsAreShownAndTheLinkClosed)
         ASSERT_TRUE (waitState (0));
         EXPECT_TRUE (server.waitForNoClient (3000));
         EXPECT_TRUE (session().getEquipMap().empty());
-        pumpUntil ([&] { return ! session().isConnected() && ! access->getSender().isStarted(); }, 3000);
+        // The next case connects only once this link is gone: a connect while the session still
+        // counts the refused link as connected returns without a try.
+        ASSERT_TRUE (pumpUntil ([&] { return ! session().isConnected() && ! access->getSender().isStarted(); }, 8000));
     }
 }
 
