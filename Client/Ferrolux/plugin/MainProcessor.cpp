@@ -430,9 +430,8 @@ std::vector<juce::ValueTree>& MainProcessor::liveParameterEntries()
 
     for (auto child : apvts.state)
         if (child.hasType (paramType))
-            if (auto* p = apvts.getParameter (child.getProperty (idName).toString());
-                p != nullptr && juce::isPositiveAndBelow (p->getParameterIndex(), parameters.size()))
-                liveEntries[(size_t) p->getParameterIndex()] = child;
+            if (const auto found = parameterIndices.find (child.getProperty (idName).toString()); found != parameterIndices.end())
+                liveEntries[(size_t) found->second] = child;
 
     for (size_t i = 0; i < liveEntries.size(); ++i)
     {
