@@ -338,21 +338,27 @@ int main (int argc, char** argv)
     // time.
     const int again = std::min (iterations, 2000);
 
-    // Some of the session's work follows the clock (the stream clock, timers), so on a busy
-    // machine a run may differ by timing alone: a difference counts when three more runs all
-    // repeat it.
-    auto sameAsFirst = [&] (int i)
+    for (int i = iterations - 1; i >= iterations - again; --i)
     {
         harness().sink->trace.clear();
         LLVMFuzzerTestOneInput (reinterpret_cast<const uint8_t*> (inputs[(size_t) i].data()), inputs[(size_t) i].size());
-        return harness().sink->trace == traces[(size_t) i];
-    };
 
-    for (int i = iterations - 1; i >= iterations - again; --i)
-    {
-        if (! sameAsFirst (i) && ! sameAsFirst (i) && ! sameAsFirst (i) && ! sameAsFirst (i))
+        if (harness().sink->trace != traces[(size_t) i])
         {
-            std::cerr << "session_fuzz: generated input " << i << " behaved differently after other inputs" << std::endl;
+            auto print = [] (const char* label, const std::vector<int>& trace)
+            {
+                std::cerr << label;
+
+                for (auto v : trace)
+                    std::cerr << ' ' << v;
+
+                std::cerr << std::endl;
+            };
+
+            std::cerr << "session_fuzz: generated input " << i << " behaved differently after other inputs"
+                         " (the ids sent, then -1 and the state it left)" << std::endl;
+            print ("  first:", traces[(size_t) i]);
+            print ("  again:", harness().sink->trace);
             return 1;
         }
     }

@@ -68,7 +68,13 @@ public:
     /** Stops the "Session" thread for good: from then on the caller is the Session thread and
         runs the queued work itself with runQueuedWork(). runOnSessionThread() and the calls
         built on it must not be used after this. For a harness that delivers many inputs and
-        cannot afford a thread hand-over for each. */
+        cannot afford a thread hand-over for each.
+
+        The caller becomes the session's clock too: its timers still start and stop as the
+        session says, but never fire; the caller runs their work (tickHere()). Otherwise a
+        tick fires or not depending on how long an input took, and the same input sends
+        different messages on a loaded machine. Message thread.
+    */
     void takeOverSessionThread()
     {
         juce::Thread* thread = nullptr;
@@ -76,6 +82,9 @@ public:
         session.io.stop();
         thread->stopThread (-1);   // the stopped queue has returned it from its loop
         session.io.restart();
+
+        for (auto* timer : { &session.tickTimer, &session.pingTimer, &session.grantTimer })
+            *timer = std::make_unique<Session::PostTimer> ([] {});
     }
 
     /** After takeOverSessionThread(): runs what is queued for the Session thread, including what
