@@ -2,8 +2,10 @@
 
 #include "catalogue/CatalogueParameters.h"
 #include "infra/SafeNames.h"
+#include "plugin/StateText.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -37,7 +39,22 @@ namespace
         auto* text = reinterpret_cast<const char*> (bytes + 8);
         const auto textBytes = (int) strnlen (text, length);
 
-        if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+        // A state is mostly ASCII, which is valid as it stands: the check starts at the first
+        // byte that is not, a character's first byte.
+        auto ascii = 0;
+
+        for (juce::uint64 word; ascii + 8 <= textBytes; ascii += 8)
+        {
+            std::memcpy (&word, text + ascii, 8);
+
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+        }
+
+        while (ascii < textBytes && (unsigned char) text[ascii] < 0x80)
+            ++ascii;
+
+        if (! juce::CharPointer_UTF8::isValidString (text + ascii, textBytes - ascii))
             return {};
 
         return juce::String::fromUTF8 (text, textBytes);
@@ -272,6 +289,32 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
     // The track-source routing travels with the state.
     settings.removeChild (settings.getChildWithName ("qlRouting"), nullptr);
     settings.appendChild (session.getAudioSourceMgr()->saveRouting(), nullptr);
+
+    // The block JUCE's copyXmlToBinary() makes (its header, the text, a terminating zero),
+    // with the text written straight from the tree.
+    bool written = false;
+    destData.reset();
+
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt ((int) xmlBlockMagic);
+        out.writeInt (0);
+        written = writeTreeAsXmlText (state, out);
+        out.writeByte (0);
+    }
+
+    if (written)
+    {
+        const auto length = (juce::uint32) destData.getSize() - 9;
+        auto* header = static_cast<juce::uint8*> (destData.getData());
+
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = (juce::uint8) (length >> (8 * i));
+
+        return;
+    }
+
+    destData.reset();
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

@@ -129,6 +129,10 @@ TEST_F (StateTest, ForeignOldOrMalformedStatesAreIgnored)
                                         const auto cut = text.find ('\x01');
                                         o.write (text.data(), cut); o.write ("\xE2\x28\xA1\xF8", 4); o.write (text.data() + cut + 1, text.size() - cut - 1);
                                         return o.getMemoryBlock(); }() },
+        { "a character cut short at the end", [&] { const auto text = stateWith ("Ferrolux", "version=\"525063\"").toStdString() + "\xE2\x82";
+                                        juce::MemoryOutputStream o; o.writeInt (0x21324356); o.writeInt ((int) text.size() + 1);
+                                        o.write (text.data(), text.size()); o.writeByte (0);
+                                        return o.getMemoryBlock(); }() },
         { "too short",            juce::MemoryBlock ("\x56\x43", 2) },
         { "empty",                juce::MemoryBlock() },
     };
