@@ -1,5 +1,6 @@
 #include "plugin/StateText.h"
 
+#include <array>
 #include <cstring>
 
 namespace
@@ -46,48 +47,84 @@ namespace
         }
     }
 
-    bool writeElement (const juce::ValueTree& tree, juce::OutputStream& out)
+    /** Writes elements, keeping the text of each number it wrote: a state's parameters share
+        few values (mostly their defaults), and formatting a number is most of the cost of
+        writing it. */
+    class Writer
     {
-        const auto& tag = tree.getType().toString();
-        out.writeByte ('<');
-        out << tag;
+    public:
+        explicit Writer (juce::OutputStream& o) : out (o) {}
 
-        for (int i = 0; i < tree.getNumProperties(); ++i)
+        bool writeElement (const juce::ValueTree& tree)
         {
-            const auto name = tree.getPropertyName (i);
-            const auto& value = tree.getProperty (name);
+            const auto tag = tree.getType().toString();
+            out.writeByte ('<');
+            out << tag;
 
-            if (value.isBinaryData())
-                return false;
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+            {
+                const auto name = tree.getPropertyName (i);
+                const auto& value = tree.getProperty (name);
 
-            out.writeByte (' ');
-            out << name.toString();
-            out.write ("=\"", 2);
-            writeEscaped (out, value.toString());
-            out.writeByte ('"');
-        }
+                if (value.isBinaryData())
+                    return false;
 
-        if (tree.getNumChildren() == 0)
-        {
-            out.write ("/>", 2);
+                out.writeByte (' ');
+                out << name.toString();
+                out.write ("=\"", 2);
+                writeEscaped (out, value.isDouble() ? textOf ((double) value) : value.toString());
+                out.writeByte ('"');
+            }
+
+            if (tree.getNumChildren() == 0)
+            {
+                out.write ("/>", 2);
+                return true;
+            }
+
+            out.writeByte ('>');
+
+            for (const auto& child : tree)
+                if (! writeElement (child))
+                    return false;
+
+            out.write ("</", 2);
+            out << tag;
+            out.writeByte ('>');
             return true;
         }
 
-        out.writeByte ('>');
+    private:
+        /** The text the tree itself gives the number (a var's own conversion), kept by its bits
+            in a small table where a later number of the same slot takes over. */
+        juce::String textOf (double number)
+        {
+            juce::uint64 bits;
+            std::memcpy (&bits, &number, sizeof (bits));
+            auto& slot = numbers[(size_t) ((bits ^ (bits >> 31) ^ (bits >> 47)) % numbers.size())];
 
-        for (const auto& child : tree)
-            if (! writeElement (child, out))
-                return false;
+            if (slot.text.isEmpty() || slot.bits != bits)
+            {
+                slot.bits = bits;
+                slot.text = juce::var (number).toString();
+            }
 
-        out.write ("</", 2);
-        out << tag;
-        out.writeByte ('>');
-        return true;
-    }
+            return slot.text;
+        }
+
+        struct Number
+        {
+            juce::uint64 bits = 0;
+            juce::String text;
+        };
+
+        juce::OutputStream& out;
+        std::array<Number, 251> numbers;
+    };
 }
 
 bool writeTreeAsXmlText (const juce::ValueTree& tree, juce::OutputStream& out)
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-    return tree.isValid() && writeElement (tree, out);
+    return tree.isValid() && Writer (out).writeElement (tree);
 }

@@ -72,6 +72,15 @@ TEST (StateText, theTextIsWhatJucesWriterMakesOfTheTree)
               t.setProperty ("void", juce::var(), nullptr);
               return t;
           } },
+        { "many numbers, each several times and in any order", []
+          {
+              juce::ValueTree t ("Ferrolux");
+
+              for (int i = 0; i < 3000; ++i)
+                  t.appendChild (juce::ValueTree ("PARAM").setProperty ("value", ((i * 7919) % 1009) * 0.37 - 50.0, nullptr)
+                                                          .setProperty ("zero", (i % 2 == 0) ? 0.0 : -0.0, nullptr), nullptr);
+              return t;
+          } },
         { "names beyond ASCII, nested children, empty and full", []
           {
               juce::ValueTree t ("Ferrolux"), settings ("settings"), routing ("qlRouting");
