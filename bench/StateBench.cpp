@@ -3,6 +3,7 @@
 // before the text came straight from the tree, for comparison.
 
 #include "plugin/MainProcessor.h"
+#include "testing/SessionTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,15 +20,8 @@ namespace
         StateBenchSetup()
         {
             folder.createDirectory();
-            SessionOptions o;
-            o.userDataDir = folder.getChildFile ("user");
-            o.commonDataDir = folder.getChildFile ("common");
-            o.userDataDir.createDirectory();
-            o.commonDataDir.createDirectory();
-            o.fetchServerListAtStart = false;
+            auto o = sessiontest::optionsIn (folder);
             o.sink = std::make_shared<NullSink>();
-            o.treeExecutor = [] (std::function<void()> f) { f(); };
-            o.hostDescription = "Bench Host";
             processor = std::make_unique<MainProcessor> (o);
 
             // Every parameter gets its entry, as after the first state a host hands back.
