@@ -29,7 +29,12 @@ namespace
             if (b >= 128)
             {
                 juce::CharPointer_UTF8 c (p);
-                out << "&#" << (int) (juce::uint32) c.getAndAdvance() << ';';
+                const auto code = (juce::uint32) c.getAndAdvance();
+
+                if (code == 0)   // where JUCE's writer stops too
+                    return;
+
+                out << "&#" << (int) code << ';';
                 p = c.getAddress();
                 continue;
             }
