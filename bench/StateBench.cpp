@@ -3,25 +3,20 @@
 // before the text came straight from the tree, for comparison.
 
 #include "plugin/MainProcessor.h"
+#include "testing/RecordingSink.h"
 #include "testing/SessionTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-    class NullSink : public MessageSink
-    {
-    public:
-        void take (std::shared_ptr<ClientAudio::msg_base>, bool) override {}
-    };
-
     struct StateBenchSetup
     {
         StateBenchSetup()
         {
             folder.createDirectory();
             auto o = sessiontest::optionsIn (folder);
-            o.sink = std::make_shared<NullSink>();
+            o.sink = std::make_shared<RecordingSink>();   // a save or a restore sends nothing
             processor = std::make_unique<MainProcessor> (o);
 
             // Every parameter gets its entry, as after the first state a host hands back.

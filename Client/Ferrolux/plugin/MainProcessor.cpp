@@ -290,10 +290,9 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
     settings.removeChild (settings.getChildWithName ("qlRouting"), nullptr);
     settings.appendChild (session.getAudioSourceMgr()->saveRouting(), nullptr);
 
-    // The block JUCE's copyXmlToBinary() makes (its header, the text, a terminating zero),
-    // with the text written straight from the tree.
+    // The block JUCE's copyXmlToBinary() makes (its header, the text's length, the text, a
+    // terminating zero), with the text written straight from the tree.
     bool written = false;
-    destData.reset();
 
     {
         juce::MemoryOutputStream out (destData, false);
@@ -301,18 +300,12 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destData)
         out.writeInt (0);
         written = writeTreeAsXmlText (state, out);
         out.writeByte (0);
+        out.setPosition (4);
+        out.writeInt ((int) out.getDataSize() - 9);
     }
 
     if (written)
-    {
-        const auto length = (juce::uint32) destData.getSize() - 9;
-        auto* header = static_cast<juce::uint8*> (destData.getData());
-
-        for (int i = 0; i < 4; ++i)
-            header[4 + i] = (juce::uint8) (length >> (8 * i));
-
         return;
-    }
 
     destData.reset();
 
